@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Set-up and entry point: installs the Debian packages Rook needs, configures and builds,
+# then runs the demo or the tests.
+#   ./rook.sh demo                 build (release) and run the demo
+#   ./rook.sh test [--sanitize|--tsan] [ctest args...]
+#   ./rook.sh build [--sanitize|--tsan]
+#   ./rook.sh rook ARGS...         build (release) and run the rook command
+set -euo pipefail
+cd "$(dirname "$0")"
+top=$(pwd)
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  zlib1g-dev libzip-dev libssl-dev libcurl4-openssl-dev libasio-dev
+  nlohmann-json3-dev libpugixml-dev libstb-dev libfmt-dev libcli11-dev libglm-dev
+  libcpp-httplib-dev liblua5.4-dev lua-cjson-dev libprotobuf-dev protobuf-compiler libsqlite3-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev nginx-light
+)
+
+install_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "rook.sh: installing ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+# build MODE: release | debug | asan | tsan; prints the build folder
+build() {
+  local mode=$1 dir="$top/build/$1" type=RelWithDebInfo san="" werror=ON tests=ON
+  case $mode in
+    release) tests=OFF ;;
+    debug) type=Debug ;;
+    asan) type=Debug; san=address ;;
+    tsan) type=RelWithDebInfo; san=thread ;;
+  esac
+  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=$type -DROOK_SANITIZE=$san \
+    -DROOK_WERROR=$werror -DROOK_TESTS=$tests >/dev/null
+  cmake --build "$dir" -j "$jobs" >&2
+  echo "$dir"
+}
+
+cmd=${1:-help}
+shift || true
+case $cmd in
+  demo)
+    install_packages
+    dir=$(build release)
+    doc=$(mktemp -d /tmp/rook-demo.XXXXXX)
+    "$dir/rook" run --fast --app "$top/examples/app" --doc "$doc/doc/" --seconds 5 --log-file "$@"
+    ;;
+  test)
+    mode=debug
+    case ${1:-} in
+      --sanitize) mode=asan; shift ;;
+      --tsan) mode=tsan; shift ;;
+    esac
+    install_packages
+    dir=$(build $mode)
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 120 "$@"
+    ;;
+  build)
+    mode=release
+    case ${1:-} in
+      --sanitize) mode=asan ;;
+      --tsan) mode=tsan ;;
+      --debug) mode=debug ;;
+    esac
+    install_packages
+    build $mode
+    ;;
+  rook)
+    install_packages
+    dir=$(build release)
+    exec "$dir/rook" "$@"
+    ;;
+  *)
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+    [ "$cmd" = help ] || exit 2
+    ;;
+esac

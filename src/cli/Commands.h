@@ -1,0 +1,17 @@
+#pragma once
+// Each subcommand registers its options and the action that runs when it was chosen.
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+
+namespace rook::cli {
+
+struct Commands {
+    std::function<int()> chosen;
+    int Execute() const { return chosen ? chosen() : 0; }
+};
+
+void AddRunCommand(CLI::App& app, Commands& commands);
+
+}  // namespace rook::cli

@@ -1,0 +1,101 @@
+#include "cli/RunCommand.h"
+
+#include <csignal>
+#include <filesystem>
+#include <stdexcept>
+
+#include "cli/Commands.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Platform.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
+#include "util/Log.h"
+
+namespace rook::cli {
+namespace {
+
+using namespace rook::engine;
+
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void OnStopSignal(int sig) { gStopSignal = sig; }
+
+const char* ReasonText(StopReason r) {
+    switch (r) {
+        case StopReason::Frames: return "frame limit";
+        case StopReason::GameTime: return "game-time limit";
+        case StopReason::RealTime: return "time limit";
+        case StopReason::Predicate: return "signal";
+        case StopReason::Quit: return "quit";
+    }
+    return "?";
+}
+
+void ApplySettings(const RunSettings& s) {
+    auto platform = Platform::Parse(s.platform);
+    if (!platform) throw std::invalid_argument("unknown platform \"" + s.platform + "\"");
+    Platform::Set(*platform);
+    namespace fs = std::filesystem;
+    if (s.app.empty()) throw std::invalid_argument("--app is required");
+    std::error_code ec;
+    if (!fs::exists(s.app, ec)) throw std::invalid_argument("app content not found: " + s.app);
+    Platform::SetInAppPath(fs::absolute(s.app).lexically_normal().string());
+    if (s.doc.empty()) throw std::invalid_argument("--doc is required");
+    fs::create_directories(s.doc, ec);
+    if (ec) throw std::invalid_argument("cannot create document folder " + s.doc + ": " + ec.message());
+    Platform::SetPersistentDataPath(fs::absolute(s.doc).lexically_normal().string());
+    if (!s.data.empty()) Platform::SetDeviceDataPath(fs::absolute(s.data).lexically_normal().string());
+}
+
+}  // namespace
+
+int Run(const RunSettings& s) {
+    ApplySettings(s);
+    Engine::SetClockMode(s.fast ? ClockMode::Virtual : ClockMode::Real);
+    if (s.logFile) Log::SetIsLogFile(true);
+    Log::Info("rook run: app {0}", Platform::InAppPath());
+    Log::Info("rook run: document folder {0}, device data {1}", Platform::PersistentDataPath(), Platform::DeviceDataPath());
+    Log::Info("rook run: platform {0}, clock {1}", Platform::Name(Platform::Current()), s.fast ? "virtual (fast)" : "real");
+
+    SceneManager::LoadScene("Launch", [] {
+        auto main = GameObject::Create(kPersistentObjectName);
+        main->DontDestroyOnLoad();
+    });
+
+    gStopSignal = 0;
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    RunOptions options;
+    options.frames = s.frames;
+    options.realSeconds = s.seconds;
+    options.until = [] { return gStopSignal != 0; };
+    RunResult result = Engine::Run(options);
+    Log::Info("rook run: stopped after {0} frames ({1}), game time {2:0.00}s", result.frames, ReasonText(result.reason),
+              Time::timeAsDouble());
+    Engine::Shutdown();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    return 0;
+}
+
+void AddRunCommand(CLI::App& app, Commands& commands) {
+    auto settings = std::make_shared<RunSettings>();
+    auto* run = app.add_subcommand("run", "Run the shell on an app package or folder and a document folder");
+    run->add_option("--app", settings->app, "In-app content: an app package or a folder")->required();
+    run->add_option("--doc", settings->doc, "Writable document folder (hot updates, logs)")->required();
+    run->add_option("--data", settings->data, "Device data folder for stored settings (default: beside --doc)");
+    run->add_option("--platform", settings->platform,
+                    "Device to run as: android, ios, windows, macos, linux, or windows-editor, macos-editor, linux-editor")
+        ->default_val("android");
+    run->add_flag("--fast", settings->fast, "Virtual clock: frames advance time without sleeping");
+    auto* frames = run->add_option("--frames", settings->frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    run->add_option("--seconds", settings->seconds, "Stop after S seconds of clock time")
+        ->check(CLI::NonNegativeNumber)
+        ->excludes(frames);
+    run->add_flag("--log-file", settings->logFile, "Write the daily log file under the document folder");
+    run->callback([&commands, settings] { commands.chosen = [settings] { return Run(*settings); }; });
+}
+
+}  // namespace rook::cli

@@ -1,0 +1,52 @@
+#include "platform/engine/Clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace rook::engine {
+namespace {
+
+double SteadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+Clock::Clock(ClockMode mode) : mode_(mode), realStart_(SteadySeconds()) {}
+
+double Clock::RealNow() const { return realBase_ + (SteadySeconds() - realStart_); }
+
+double Clock::Now() const { return mode_ == ClockMode::Real ? RealNow() : virtualNow_; }
+
+void Clock::SetMode(ClockMode mode) {
+    if (mode == mode_) return;
+    double now = Now();
+    mode_ = mode;
+    if (mode == ClockMode::Real) {
+        realBase_ = now;
+        realStart_ = SteadySeconds();
+    } else {
+        virtualNow_ = now;
+    }
+}
+
+double Clock::FramePeriod(int targetFrameRate) {
+    return 1.0 / (targetFrameRate >= 1 ? targetFrameRate : kDefaultFrameRate);
+}
+
+double Clock::Tick(int targetFrameRate) {
+    double period = FramePeriod(targetFrameRate);
+    if (mode_ == ClockMode::Virtual) {
+        virtualNow_ += period;
+    } else {
+        double wait = lastTick_ + period - RealNow();
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+    double now = Now();
+    double delta = now - lastTick_;
+    lastTick_ = now;
+    return delta;
+}
+
+}  // namespace rook::engine

@@ -1,0 +1,26 @@
+#pragma once
+// Errors raised by the toolbox. Callers that care about the kind catch the subclass; scripts
+// see the message.
+
+#include <stdexcept>
+
+namespace rook {
+
+class UtilError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Input that is not a gzip stream, or a stream that is cut short or damaged.
+class GzipError : public UtilError {
+public:
+    using UtilError::UtilError;
+};
+
+// A file or folder that cannot be read, written or found; the message names it.
+class FileError : public UtilError {
+public:
+    using UtilError::UtilError;
+};
+
+}  // namespace rook
