@@ -11,6 +11,8 @@
 #include "platform/engine/Platform.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
+#include "resources/KResourceModule.h"
+#include "update/ContentBoot.h"
 #include "util/Log.h"
 
 namespace rook::cli {
@@ -33,6 +35,29 @@ const char* ReasonText(StopReason r) {
     return "?";
 }
 
+// The editor runs on a desktop; a phone target is built from the editor of this host.
+RuntimePlatform EditorOf(RuntimePlatform target) {
+    switch (target) {
+        case RuntimePlatform::WindowsPlayer:
+        case RuntimePlatform::WindowsEditor: return RuntimePlatform::WindowsEditor;
+        case RuntimePlatform::OSXPlayer:
+        case RuntimePlatform::OSXEditor: return RuntimePlatform::OSXEditor;
+        default: return RuntimePlatform::LinuxEditor;
+    }
+}
+
+const char* BuildTargetOf(RuntimePlatform target) {
+    switch (target) {
+        case RuntimePlatform::Android: return "Android";
+        case RuntimePlatform::IPhonePlayer: return "iOS";
+        case RuntimePlatform::WindowsPlayer:
+        case RuntimePlatform::WindowsEditor: return "StandaloneWindows64";
+        case RuntimePlatform::OSXPlayer:
+        case RuntimePlatform::OSXEditor: return "StandaloneOSX";
+        default: return "StandaloneLinux64";
+    }
+}
+
 void ApplySettings(const RunSettings& s) {
     auto platform = Platform::Parse(s.platform);
     if (!platform) throw std::invalid_argument("unknown platform \"" + s.platform + "\"");
@@ -41,7 +66,17 @@ void ApplySettings(const RunSettings& s) {
     if (s.app.empty()) throw std::invalid_argument("--app is required");
     std::error_code ec;
     if (!fs::exists(s.app, ec)) throw std::invalid_argument("app content not found: " + s.app);
-    Platform::SetInAppPath(fs::absolute(s.app).lexically_normal().string());
+    const std::string app = fs::absolute(s.app).lexically_normal().string();
+    if (s.editor) {
+        const fs::path product = fs::path(app) / KResourceModule::ProductRelPath;
+        if (!fs::is_directory(product, ec))
+            throw std::invalid_argument("--editor needs a content project with a Product folder: " + product.string());
+        Platform::Set(EditorOf(*platform));
+        KResourceModule::SetEditorProject(app, BuildTargetOf(*platform));
+        Platform::SetInAppPath(product.string());
+    } else {
+        Platform::SetInAppPath(app);
+    }
     if (s.doc.empty()) throw std::invalid_argument("--doc is required");
     fs::create_directories(s.doc, ec);
     if (ec) throw std::invalid_argument("cannot create document folder " + s.doc + ": " + ec.message());
@@ -58,6 +93,12 @@ int Run(const RunSettings& s) {
     Log::Info("rook run: app {0}", Platform::InAppPath());
     Log::Info("rook run: document folder {0}, device data {1}", Platform::PersistentDataPath(), Platform::DeviceDataPath());
     Log::Info("rook run: platform {0}, clock {1}", Platform::Name(Platform::Current()), s.fast ? "virtual (fast)" : "real");
+    try {
+        ContentBoot::Prepare(s.simulateUpdate);
+    } catch (const std::exception& e) {
+        Log::Error("rook run: the installed content is broken: {0}", e.what());
+        return 1;
+    }
 
     SceneManager::LoadScene("Launch", [] {
         auto main = GameObject::Create(kPersistentObjectName);
@@ -89,6 +130,12 @@ void AddRunCommand(CLI::App& app, Commands& commands) {
     run->add_option("--platform", settings->platform,
                     "Device to run as: android, ios, windows, macos, linux, or windows-editor, macos-editor, linux-editor")
         ->default_val("android");
+    auto* editor = run->add_flag("--editor", settings->editor,
+                                 "Run as the editor on the content project at --app (its Product folder is the in-app "
+                                 "root, --platform the build target), reading content directly");
+    run->add_flag("--simulate-update", settings->simulateUpdate,
+                  "With --editor: behave like a device (document root and search strategy) instead of reading directly")
+        ->needs(editor);
     run->add_flag("--fast", settings->fast, "Virtual clock: frames advance time without sleeping");
     auto* frames = run->add_option("--frames", settings->frames, "Stop after N frames")->check(CLI::PositiveNumber);
     run->add_option("--seconds", settings->seconds, "Stop after S seconds of clock time")

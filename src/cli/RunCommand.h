@@ -11,14 +11,21 @@ struct RunSettings {
     std::string doc;
     std::string data;  // device data folder; empty: beside the document folder
     std::string platform = "android";
+    // The editor on the content project at `app`: its "Product" folder is the in-app root and
+    // `platform` the editor's active build target. Without simulateUpdate the editor reads
+    // content straight from there (the direct-read mode).
+    bool editor = false;
+    bool simulateUpdate = false;
     bool fast = false;
     std::optional<int> frames;
     std::optional<double> seconds;
     bool logFile = false;
 };
 
-// Boots the engine with the first scene and its persistent object and runs frames until a
-// limit, a quit request or SIGINT/SIGTERM. Answers the process exit code.
+// Reads the installed content (roots, search strategy, stage, gate configuration, versions),
+// then boots the engine with the first scene and its persistent object and runs frames until
+// a limit, a quit request or SIGINT/SIGTERM. Answers the process exit code: 1 when the
+// installed content is broken.
 int Run(const RunSettings& settings);
 
 // The name of the first scene's persistent object, which carries the launcher.

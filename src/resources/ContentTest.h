@@ -1,0 +1,130 @@
+#pragma once
+// Shared by the content tests: real in-app and document roots in a temporary folder, an app
+// package zipped from the in-app folder, and the console lines the test caused.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Console.h"
+#include "platform/engine/Platform.h"
+#include "util/Util.h"
+
+namespace rook::testing {
+
+namespace fs = std::filesystem;
+
+// How the in-app root is given to the shell.
+enum class RootKind {
+    AndroidPackage,  // a zip archive with the content below "assets/"
+    AndroidFolder,   // a folder with an "assets/" folder inside
+    AndroidBare,     // a bare content folder on the Android build
+    WindowsFolder,   // a desktop player's in-app folder
+};
+
+inline void PrintTo(RootKind kind, std::ostream* os);
+
+inline std::string RootKindName(const ::testing::TestParamInfo<RootKind>& info) {
+    switch (info.param) {
+        case RootKind::AndroidPackage: return "AndroidPackage";
+        case RootKind::AndroidFolder: return "AndroidFolder";
+        case RootKind::AndroidBare: return "AndroidBare";
+        case RootKind::WindowsFolder: return "WindowsFolder";
+    }
+    return "unknown";
+}
+
+inline void PrintTo(RootKind kind, std::ostream* os) { *os << RootKindName({kind, 0}); }
+
+class ContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("rook-content-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        content = root / "content";
+        doc = root / "doc";
+        fs::create_directories(content);
+        fs::create_directories(doc);
+        engine::Platform::SetPersistentDataPath(doc.string());
+        engine::Platform::SetDeviceDataPath((root / "device").string());
+        engine::Console::SetWriter([this](engine::LogType type, std::string_view text) {
+            lines.emplace_back(type, std::string(text));
+        });
+    }
+    void TearDown() override {
+        engine::Console::SetWriter({});
+        fs::remove_all(root);
+    }
+
+    static void Put(const fs::path& path, std::string_view bytes) {
+        fs::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // A file of the in-app content (before UseRoot) and of the document root.
+    void InApp(const std::string& rel, std::string_view bytes) { Put(content / rel, bytes); }
+    void Doc(const std::string& rel, std::string_view bytes) { Put(doc / rel, bytes); }
+
+    // Makes the content written so far the in-app root, given as `kind`. Later InApp calls
+    // reach folder roots only.
+    void UseRoot(RootKind kind) {
+        switch (kind) {
+            case RootKind::AndroidPackage: {
+                const fs::path staging = root / "staging";
+                fs::create_directories(staging);
+                fs::copy(content, staging / "assets", fs::copy_options::recursive);
+                const fs::path apk = root / "app.apk";
+                Util::PackZip(staging.string(), apk.string());
+                engine::Platform::Set(engine::RuntimePlatform::Android);
+                engine::Platform::SetInAppPath(apk.string());
+                break;
+            }
+            case RootKind::AndroidFolder: {
+                const fs::path unpacked = root / "unpacked";
+                fs::create_directories(unpacked);
+                fs::rename(content, unpacked / "assets");
+                content = unpacked / "assets";
+                engine::Platform::Set(engine::RuntimePlatform::Android);
+                engine::Platform::SetInAppPath(unpacked.string());
+                break;
+            }
+            case RootKind::AndroidBare:
+                engine::Platform::Set(engine::RuntimePlatform::Android);
+                engine::Platform::SetInAppPath(content.string());
+                break;
+            case RootKind::WindowsFolder:
+                engine::Platform::Set(engine::RuntimePlatform::WindowsPlayer);
+                engine::Platform::SetInAppPath(content.string());
+                break;
+        }
+    }
+
+    bool Logged(std::string_view text) const {
+        for (const auto& [type, line] : lines)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::string AllLines() const {
+        std::string all;
+        for (const auto& line : lines) all += line.second;
+        return all;
+    }
+
+    fs::path root, content, doc;
+    std::vector<std::pair<engine::LogType, std::string>> lines;
+};
+
+}  // namespace rook::testing

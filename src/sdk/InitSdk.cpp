@@ -1,0 +1,10 @@
+#include "sdk/InitSdk.h"
+
+#include "platform/engine/SystemInfo.h"
+
+namespace rook {
+
+// Until the facade talks to the SDK layer, the device stand-in answers.
+std::string InitSdk::GetCountry() { return engine::SystemInfo::country(); }
+
+}  // namespace rook
