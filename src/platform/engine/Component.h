@@ -18,6 +18,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/engine/Coroutine.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
@@ -61,6 +63,10 @@ public:
     Coroutine StartCoroutine(Routine routine);
     void StopCoroutine(const Coroutine& routine);
     void StopAllCoroutines();
+
+    // Reads the type's own fields from a scene object template (the "fields" object of its
+    // entry, docs/formats.md) on a component that has not woken yet. The default reads none.
+    virtual void Deserialize(const nlohmann::json& /*fields*/) {}
 
 protected:
     Component();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/AssetBundle.h"
 #include "platform/engine/Console.h"
 #include "platform/engine/DestroyQueue.h"
 #include "platform/engine/GameObject.h"
@@ -85,6 +86,8 @@ void Engine::Shutdown() {
         for (const auto& root : SceneManager::GetAllRootGameObjects()) GameObject::DestroyImmediate(root);
     }
     SceneManager::Reset();
+    // Loaded bundles and what they handed out belong to the world too.
+    AssetBundle::UnloadAllAssetBundles(true);
     RoutineScheduler::Clear();
     InvokeScheduler::Clear();
     DestroyQueue::Clear();
