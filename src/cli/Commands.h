@@ -13,5 +13,6 @@ struct Commands {
 };
 
 void AddRunCommand(CLI::App& app, Commands& commands);
+void AddPackCommand(CLI::App& app, Commands& commands);
 
 }  // namespace rook::cli

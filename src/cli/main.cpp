@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     rook::cli::Commands commands;
     rook::cli::AddRunCommand(app, commands);
+    rook::cli::AddPackCommand(app, commands);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

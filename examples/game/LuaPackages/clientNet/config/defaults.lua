@@ -1,0 +1,1 @@
+return { heartbeatSeconds = 15 }

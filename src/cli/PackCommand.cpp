@@ -1,0 +1,63 @@
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "cli/Commands.h"
+#include "cli/pack/ContentPacker.h"
+#include "cli/pack/ContentProject.h"
+#include "cli/pack/PackOutput.h"
+#include "resources/VersionText.h"
+
+namespace rook::cli {
+namespace {
+
+struct PackSettings {
+    std::string project;
+    std::string out;
+    std::string platform = "Android";
+    std::string version;
+};
+
+int Pack(const PackSettings& s) {
+    namespace fs = std::filesystem;
+    if (!s.version.empty() && !VersionText::Parse(s.version).ok())
+        throw std::invalid_argument("--version must be a version such as 1.2.3, not \"" + s.version + "\"");
+    const auto project = pack::ContentProject::Read(s.project);
+    pack::ContentPacker packer(project, s.platform, s.version);
+    const auto result = packer.Run();
+    for (const auto& w : result.warnings) std::fprintf(stderr, "rook pack: warning: %s\n", w.c_str());
+    if (s.version.empty()) {
+        pack::PackOutput::WritePackage(result, s.out);
+        std::printf("rook pack: app package %s: version %s, stage %s, %zu bundles, %zu files\n", s.out.c_str(),
+                    project.version.c_str(), project.stage.c_str(), result.bundleCount, result.files.size());
+    } else {
+        const fs::path folder = fs::path(s.out) / s.version;
+        pack::PackOutput::WriteFolder(result, folder);
+        std::printf("rook pack: version folder %s: %zu bundles, %zu files\n", folder.string().c_str(), result.bundleCount,
+                    result.files.size());
+    }
+    return 0;
+}
+
+}  // namespace
+
+void AddPackCommand(CLI::App& app, Commands& commands) {
+    auto s = std::make_shared<PackSettings>();
+    auto* pack = app.add_subcommand("pack", "Build a content project into an app package or a content-host version folder");
+    pack->footer(
+        "A content project holds version.txt, stage and configServer.json, the bundle folder\n"
+        "Assets/BundleResources/ with its pack configuration confs/bundle.txt, Lua sources in Lua/,\n"
+        "Lua packages in LuaPackages/<name>/ and built-in resources in Resources/.\n"
+        "Without --version OUT is the app package file; with --version X.Y.Z the files go to\n"
+        "OUT/X.Y.Z/ as the content host serves them. Formats: docs/formats.md.");
+    pack->add_option("project", s->project, "The content project folder")->required();
+    pack->add_option("out", s->out, "The app package file, or with --version the content host's folder")->required();
+    pack->add_option("--platform", s->platform, "Build platform: Android, iOS, Windows, MacOS")
+        ->check(CLI::IsMember({"Android", "iOS", "Windows", "MacOS"}))
+        ->default_val("Android");
+    pack->add_option("--version", s->version, "Write a version folder for this content version");
+    pack->callback([&commands, s] { commands.chosen = [s] { return Pack(*s); }; });
+}
+
+}  // namespace rook::cli

@@ -1,0 +1,56 @@
+#pragma once
+// The content build: turns a content project into the in-app content the shell reads —
+// bundles by pack setting, each behind its name-offset prefix; the manifest bundle named
+// after the platform; the config bundle "confs" ("bundle", "filetobundle"); script bundles
+// "ldt/..."; wrapped Lua packages; built-in resources; and the gzip version list. Layout in
+// docs/formats.md ("The content build").
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/pack/ContentProject.h"
+
+namespace rook::pack {
+
+struct PackedFile {
+    std::string bytes;
+    bool store = false;  // bundles: stored uncompressed in an app package, read in place
+};
+
+struct PackResult {
+    std::map<std::string, PackedFile> files;  // relative to the in-app root
+    std::map<std::string, std::vector<std::string>> dependencies;  // bundle path -> direct deps
+    std::vector<std::string> warnings;
+    size_t bundleCount = 0;
+};
+
+class ContentPacker {
+public:
+    // `platform`: the build platform name ("Android", "iOS", "Windows", "MacOS").
+    // `version`: the version text to write as version.txt ("" keeps the project's).
+    ContentPacker(const ContentProject& project, std::string platform, std::string version = "");
+
+    // Throws std::runtime_error naming the file for content the shell could not read.
+    PackResult Run();
+
+    // The script bundle a Lua file goes to: its first folder, or "main" for top-level files.
+    static std::string ScriptGroup(const std::string& lowerRelPath);
+    // "name=md5=size" lines, sorted by name, for every file but version.txt and the list.
+    static std::string VersionList(const std::map<std::string, PackedFile>& files, const std::string& listPath);
+
+private:
+    void PackAssets(PackResult& out);
+    void PackScripts(PackResult& out, std::map<std::string, std::string>& fileToBundle);
+    void PackConfig(PackResult& out, const std::map<std::string, std::string>& fileToBundle);
+    void PackManifest(PackResult& out);
+    void PackLuaPackages(PackResult& out);
+    void AddBundle(PackResult& out, const std::string& bundlePath, const std::vector<struct ZipEntry>& entries);
+
+    const ContentProject& project_;
+    std::string platform_;
+    std::string version_;
+    std::string bundlesDir_;  // "Bundles/" + platform + "/"
+};
+
+}  // namespace rook::pack
