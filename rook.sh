@@ -53,8 +53,11 @@ case $cmd in
   demo)
     install_packages
     dir=$(build release)
-    doc=$(mktemp -d /tmp/rook-demo.XXXXXX)
-    "$dir/rook" run --fast --app "$top/examples/app" --doc "$doc/doc/" --seconds 5 --log-file "$@"
+    work=$(mktemp -d /tmp/rook-demo.XXXXXX)
+    # Until the full demo exists: pack the example game and run the shell on the package.
+    "$dir/rook" pack "$top/examples/game" "$work/game.apk"
+    "$dir/rook" run --fast --app "$work/game.apk" --doc "$work/doc/" --seconds 5 --log-file "$@"
+    echo "rook.sh demo: package, document folder and log file are in $work"
     ;;
   test)
     mode=debug
