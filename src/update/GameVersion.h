@@ -1,7 +1,8 @@
 #pragma once
 // The update check's class-wide state. For now it holds the fields that the content addresses
-// read and the address operations themselves: where this device fetches hot-update content
-// and its version list. The update check joins this class later.
+// read, the address operations themselves (where this device fetches hot-update content and
+// its version list) and the resets of the recorded update. The update check joins this class
+// later.
 
 #include <optional>
 #include <string>
@@ -32,6 +33,14 @@ public:
     // VersionHostUrl() + "/" + BundlesPathRelative + "version_list".
     static std::optional<std::string> VersionListUrl();
     static std::string DynamicResVersion() { return LocalVersion.String; }
+
+    // Transfer-version reset: the in-app "version.txt" text becomes the document's
+    // "transfered_version.txt" (trimmed) and its "version.txt" (unchanged). A missing in-app
+    // "version.txt" raises FileError.
+    static void setTransferVersion();
+    // Forgets the recorded update: setTransferVersion(), then the document copy of the
+    // version list goes.
+    static void CleanHotUpdateStatus();
 
 private:
     static inline bool isWindows_ = false;

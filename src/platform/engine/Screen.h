@@ -1,12 +1,9 @@
 #pragma once
 // The device screen: size in pixels, the safe area, and whether it may sleep.
 
-namespace rook::engine {
+#include "platform/engine/Rect.h"
 
-struct Rect {
-    float x = 0, y = 0, width = 0, height = 0;
-    bool operator==(const Rect&) const = default;
-};
+namespace rook::engine {
 
 class Screen {
 public:

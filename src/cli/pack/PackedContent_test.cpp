@@ -1,0 +1,92 @@
+// The content build and the shell together: the example project packed into an app package,
+// then read back through the resource manager as a game would.
+
+#include <gtest/gtest.h>
+
+#include "cli/pack/ContentPacker.h"
+#include "cli/pack/PackOutput.h"
+#include "platform/engine/AssetBundle.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/SpriteAtlas.h"
+#include "platform/engine/TextAsset.h"
+#include "platform/engine/Texture2D.h"
+#include "platform/engine/Transform.h"
+#include "resources/ContentTest.h"
+#include "resources/KResourceModule.h"
+#include "resources/ResMgr.h"
+#include "util/Util.h"
+
+namespace rook::pack {
+namespace {
+
+class PackedContent : public testing::ContentTest {
+protected:
+    void SetUp() override {
+        ContentTest::SetUp();
+        const auto project = ContentProject::Read(std::filesystem::path(ROOK_SOURCE_DIR) / "examples" / "game");
+        const auto apk = root / "game.apk";
+        PackOutput::WritePackage(ContentPacker(project, "Android").Run(), apk);
+        engine::Engine::SetClockMode(engine::ClockMode::Virtual);
+        engine::Platform::Set(engine::RuntimePlatform::Android);
+        engine::Platform::SetInAppPath(apk.string());
+        KResourceModule::Instance(false);
+        ResMgr::SetFileSearchStrategy();
+        ResMgr::PreloadManifest();
+    }
+    void TearDown() override {
+        ResMgr::DisposeAll();
+        engine::Engine::Shutdown();
+        ContentTest::TearDown();
+    }
+    static uint32_t Refs(std::string_view bundle) {
+        auto it = ResMgr::GetBundleRefs().find(bundle);
+        return it == ResMgr::GetBundleRefs().end() ? 0 : it->second.RefCount;
+    }
+    ResMgr& res = ResMgr::Instance();
+};
+
+TEST_F(PackedContent, MaterialOpensItsTextureBundleFirstAndCountsIt) {
+    auto mat = res.GetMaterial("materials/hero.mat");
+    ASSERT_TRUE(mat);
+    ASSERT_TRUE(mat->mainTexture());
+    EXPECT_EQ(mat->mainTexture()->width(), 8);
+    EXPECT_EQ(Refs("materials/materials"), 1u);
+    EXPECT_EQ(Refs("textures/textures"), 1u);  // held for the material's bundle
+    EXPECT_TRUE(res.Release(mat));
+    EXPECT_FALSE(ResMgr::GetRelPathBundleLoaded("materials/materials"));
+    EXPECT_FALSE(ResMgr::GetRelPathBundleLoaded("textures/textures"));
+}
+
+TEST_F(PackedContent, TemplatesInstantiateAsSceneObjects) {
+    auto hero = res.Instantiate("prefabs/hero.prefab");
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->name(), "Hero(Clone)");
+    EXPECT_EQ(hero->layer(), 8);
+    auto body = hero->transform()->Find("Body");
+    ASSERT_TRUE(body);
+    EXPECT_FLOAT_EQ(body->localPosition().y, 1.0f);
+    EXPECT_FALSE(hero->transform()->Find("Shadow")->gameObject()->activeSelf());
+}
+
+TEST_F(PackedContent, SpritesTextsAndScriptsComeOutOfTheirBundles) {
+    auto btn = res.GetSprite("atlas/ui_common", "btn");
+    ASSERT_TRUE(btn);
+    EXPECT_EQ(res.GetSprite("atlas/ui_common", "btn"), btn);
+    auto tex = res.GetTexture2D("ui/login/btn.png");
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->width(), 4);
+    auto text = res.GetText("i18n/i18n_English.xml");
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("Welcome"), std::string::npos);
+
+    auto scripts = ResMgr::LoadBundleSync("ldt/net", false);
+    ASSERT_TRUE(scripts);
+    auto chunk = scripts->LoadAsset<engine::TextAsset>(Util::md5("net/network.lua"));
+    ASSERT_TRUE(chunk);
+    EXPECT_NE(chunk->text().find("OnSocket"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rook::pack
