@@ -9,6 +9,12 @@ find_package(nlohmann_json 3 REQUIRED)
 find_package(fmt REQUIRED)
 find_package(glm REQUIRED)
 find_package(pugixml REQUIRED)
+# The Lua binding: Lua 5.4, lua-cjson linked statically, libprotobuf for "pb", SQLite.
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
+pkg_check_modules(PROTOBUF REQUIRED IMPORTED_TARGET protobuf)
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+find_library(LUA_CJSON_LIBRARY NAMES liblua5.4-cjson.a REQUIRED)
+find_program(PROTOC_EXECUTABLE protoc REQUIRED)
 find_package(CLI11 QUIET)
 if(NOT TARGET CLI11::CLI11)
   # Debian's CLI11 ships headers only, without a CMake package.
