@@ -2,9 +2,12 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "cli/Commands.h"
+#include "lua/LuaModule.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -84,6 +87,26 @@ void ApplySettings(const RunSettings& s) {
     if (!s.data.empty()) Platform::SetDeviceDataPath(fs::absolute(s.data).lexically_normal().string());
 }
 
+// Runs the file in the shell's environment; a Lua error is the failure of the run.
+int RunLuaFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::Error("rook run --lua: cannot read {0}", file);
+        return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    try {
+        LuaModule::Instance().luaEnv().DoString(text.str(), "@" + file);
+    } catch (const std::exception& e) {
+        Log::Error("rook run --lua: {0}", e.what());
+        Engine::Shutdown();
+        return 1;
+    }
+    Engine::Shutdown();
+    return 0;
+}
+
 }  // namespace
 
 int Run(const RunSettings& s) {
@@ -96,9 +119,15 @@ int Run(const RunSettings& s) {
     try {
         ContentBoot::Prepare(s.simulateUpdate);
     } catch (const std::exception& e) {
-        Log::Error("rook run: the installed content is broken: {0}", e.what());
-        return 1;
+        // A script tried on the shell's face needs no content; the game does.
+        if (s.lua.empty()) {
+            Log::Error("rook run: the installed content is broken: {0}", e.what());
+            return 1;
+        }
+        Log::Warning("rook run: no usable content ({0}); running {1} without it", e.what(), s.lua);
     }
+    if (!s.lua.empty()) return RunLuaFile(s.lua);
+    LuaModule::Instance();
 
     SceneManager::LoadScene("Launch", [] {
         auto main = GameObject::Create(kPersistentObjectName);
@@ -142,6 +171,8 @@ void AddRunCommand(CLI::App& app, Commands& commands) {
         ->check(CLI::NonNegativeNumber)
         ->excludes(frames);
     run->add_flag("--log-file", settings->logFile, "Write the daily log file under the document folder");
+    run->add_option("--lua", settings->lua, "Run this Lua file in the shell's environment and exit (1 on a Lua error)")
+        ->check(CLI::ExistingFile);
     run->callback([&commands, settings] { commands.chosen = [settings] { return Run(*settings); }; });
 }
 

@@ -20,12 +20,15 @@ struct RunSettings {
     std::optional<int> frames;
     std::optional<double> seconds;
     bool logFile = false;
+    // A Lua file to run in the environment instead of the frame loop.
+    std::string lua;
 };
 
 // Reads the installed content (roots, search strategy, stage, gate configuration, versions),
 // then boots the engine with the first scene and its persistent object and runs frames until
-// a limit, a quit request or SIGINT/SIGTERM. Answers the process exit code: 1 when the
-// installed content is broken.
+// a limit, a quit request or SIGINT/SIGTERM. With `lua`, runs that file in the Lua
+// environment instead and stops. Answers the process exit code: 1 when the installed content
+// is broken or the Lua file fails.
 int Run(const RunSettings& settings);
 
 // The name of the first scene's persistent object, which carries the launcher.

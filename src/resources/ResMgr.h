@@ -176,6 +176,22 @@ public:
     // The protocol description, filled by the Lua environment from its package.
     static inline std::optional<Util::Bytes> pbFile;
 
+    // --- Lua content (ResMgrLua.cpp).
+
+    // The chunk of a Lua file path (module name + ".lua", lower case): the project file in the
+    // direct-read mode, else the text asset MD5(relPath) of the script bundle the Lua file map
+    // names. Empty, logged, when there is none.
+    static Util::Bytes GetLuaFile(std::string_view relPath);
+    // Writes the Base64 `content` to the document root as "Lua/clientNet.zip".
+    void UpdateNet(std::string_view content);
+    // Reads the Lua package "Lua/" + relPath (document root included) when either root has it.
+    static void doPreloadLua(std::string_view prefix, std::string_view relPath);
+    // Reads a wrapped Lua package; its entry prefix + "gen/net/protocol.pb" becomes pbFile.
+    // A package that cannot be unwrapped or is no zip archive raises UtilError naming it.
+    static void loadLuaZip(std::string_view prefix, const std::string& zipFullPath);
+    static void loadLuaZipBytes(std::string_view prefix, std::string_view bytes, std::string_view name);
+    static std::optional<Util::Bytes> GetPbFile() { return pbFile; }
+
     // --- Reference counts and release.
 
     // Releases one count of a registered asset (LoadedSAssets::Release); false when it is not

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,10 @@
 #include <vector>
 
 #include "util/UtilError.h"
+
+namespace rook::lua {
+class LuaRef;
+}
 
 namespace rook {
 
@@ -125,6 +130,14 @@ public:
     static int32_t Random(int32_t min, int32_t max);
     // Uniform in min .. max, both included.
     static double Random(double min, double max);
+
+    // --- Script calls (lua/UtilScript.cpp). The function at the dotted path `func` of the module
+    // `luaPath` (which must return a table: Log::Assert fails otherwise) or of `table`, called
+    // with `args`; its results, or nullopt when there is no such function.
+    static std::optional<std::vector<lua::LuaRef>> CallScriptMethod(const std::string& luaPath, const std::string& func,
+                                                                    const std::vector<lua::LuaRef>& args);
+    static std::optional<std::vector<lua::LuaRef>> CallMethod(const lua::LuaRef& table, const std::string& func,
+                                                              const std::vector<lua::LuaRef>& args);
 
 private:
     static inline std::unordered_map<std::string, std::string> cachedMD5;

@@ -1,0 +1,84 @@
+#pragma once
+// The engine component that gives a scene object a Lua script object: it builds the object
+// from a module's "New" and forwards the component's life events to the object's functions
+// (each optional, looked up once). Its late phase also drives the release clock and the
+// periodic bundle release pass. Main thread only.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "lua/bind/LuaRef.h"
+#include "platform/engine/Behaviour.h"
+
+namespace rook::engine {
+class GameObject;
+}
+
+namespace rook {
+
+class LuaBehaviour : public engine::Behaviour {
+    ROOK_COMPONENT(LuaBehaviour)
+public:
+    using BehaviourMap = std::map<std::string, std::shared_ptr<LuaBehaviour>, std::less<>>;
+    using BehaviourListMap = std::map<std::shared_ptr<engine::GameObject>, std::shared_ptr<LuaBehaviour>>;
+
+    LuaBehaviour() = default;
+
+    // A copy of the template with a behaviour of `luaPath`, recorded under `prefabName`.
+    // Raises std::runtime_error for a missing template or a name recorded already.
+    static std::shared_ptr<engine::GameObject> Create(const std::string& prefabName, const std::string& luaPath);
+    // The object's behaviour of `luaPath` if it has one, else a new one.
+    static std::shared_ptr<LuaBehaviour> AddLuaComponent(const std::shared_ptr<engine::GameObject>& attach,
+                                                         const std::string& luaPath);
+    static std::shared_ptr<LuaBehaviour> GetBehaviour(std::string_view prefabName);
+    // Restart clean-up: every behaviour of BehaviourList loses its script object and is
+    // destroyed at once; the list is emptied.
+    static void DisposeLuaTable();
+
+    // Set by the launcher: true while it restarts, when no frame event reaches a script.
+    static inline std::function<bool()> RestartGuard;
+    // Set by the input stand-in: whether the back key went down this frame.
+    static inline std::function<bool()> EscapeKeyDown;
+
+    static inline BehaviourMap Behaviours;
+    static inline BehaviourListMap BehaviourList;
+
+    // Builds the script object and looks its functions up.
+    void Init();
+    const lua::LuaRef& cacheTable() const { return _cacheTable; }
+
+    // Reads "luaModule" (the module path) from a template's fields.
+    void Deserialize(const nlohmann::json& fields) override;
+
+    std::string LuaPath;
+    float lastGcTimer = 0.0f;
+    int intervalTimer = 10;
+    bool isFocused = true;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+    void FixedUpdate() override;
+    void OnApplicationFocus(bool hasFocus) override;
+    void OnApplicationPause(bool paused) override;
+    void OnDestroy() override;
+    void CopyTo(engine::Component& clone) const override;
+
+private:
+    static bool Restarting() { return RestartGuard && RestartGuard(); }
+    void Created();
+    void ReleaseStep();
+
+    bool woken_ = false;    // the engine ran Awake
+    bool created_ = false;  // the creation step ran with a path
+    lua::LuaRef _cacheTable;
+    lua::LuaRef luaAwake, luaStart, luaUpdate, luaLateUpdate, luaFixedUpdate, luaOnDestroy, luaChangeFocused,
+        luaChangePaused, luaKeyEscape;
+};
+
+}  // namespace rook
