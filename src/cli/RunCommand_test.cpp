@@ -10,28 +10,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/RookProcess.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-struct Result {
-    int code;
-    std::string output;
-};
-
-Result Rook(const std::string& args) {
-    std::string cmd = std::string(ROOK_BINARY_DIR) + "/rook " + args + " 2>&1";
-    Result r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using rook::cli::testing::Rook;
+using Result = rook::cli::testing::RookResult;
 
 class RookRun : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "util/Util.h"
+#include "cli/RookProcess.h"
 
 namespace {
 
@@ -19,23 +20,8 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct Result {
-    int code;
-    std::string output;
-};
-
-Result Rook(const std::string& args) {
-    std::string cmd = std::string(ROOK_BINARY_DIR) + "/rook " + args + " 2>&1";
-    Result r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using rook::cli::testing::Rook;
+using Result = rook::cli::testing::RookResult;
 
 const char* kConfig = R"({
   "ChinaQA": {"Gate": "http://qa-gate.example.com:8080", "Hotupdate": "http://qa-cdn.example.com"},

@@ -8,16 +8,12 @@
 #include "lua/bind/LuaError.h"
 #include "lua/bind/modules/BuiltinModules.h"
 #include "resources/ResMgr.h"
+#include "util/AsciiCase.h"
 #include "util/Log.h"
 
 namespace rook {
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 // The module name as the body of a single-quoted Lua string, so no name can break the chunk.
 std::string QuotedBody(std::string_view name) {
@@ -77,7 +73,7 @@ lua::LuaEnv& LuaModule::luaEnv() {
 void LuaModule::ClearAllCache() { _importCache.clear(); }
 
 lua::LuaRef LuaModule::Import(std::string_view fileName) {
-    std::string key = Lower(fileName);
+    std::string key = AsciiLower(fileName);
     if (auto it = _importCache.find(key); it != _importCache.end()) return it->second;
     lua::LuaRef value = CallScript(key);
     _importCache.emplace(std::move(key), value);
@@ -104,7 +100,7 @@ lua::LuaRef LuaModule::CreateByNew(std::string_view luaPath, const lua::LuaRef& 
 }
 
 std::optional<Util::Bytes> LuaModule::CustomLoader(std::string& filepath) {
-    std::string relPath = Lower(filepath + ".lua");
+    std::string relPath = AsciiLower(filepath + ".lua");
     Util::Bytes bytes = ResMgr::GetLuaFile(relPath);
     if (bytes.empty()) return std::nullopt;
     filepath = std::move(relPath);

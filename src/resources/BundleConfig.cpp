@@ -6,16 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "util/AsciiCase.h"
 #include "util/Log.h"
 
 namespace rook {
 namespace {
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string_view TrimLeadingSlashes(std::string_view s) {
     while (!s.empty() && s.front() == '/') s.remove_prefix(1);
@@ -98,7 +94,7 @@ std::vector<BundleSetting> BundleConfig::ToRuntime(const std::vector<BundleSetti
         BundleSetting r;
         std::string_view dir = p.Dir;
         dir.remove_prefix(std::min(dir.size(), BaseDir.size()));
-        r.Dir = std::string(TrimLeadingSlashes(Lower(dir)));
+        r.Dir = std::string(TrimLeadingSlashes(AsciiLower(dir)));
         r.Strategy = p.Strategy;
         r.UsedMD5Name = p.UsedMD5Name;
         out.push_back(std::move(r));
@@ -117,7 +113,7 @@ const BundleSetting& BundleConfig::Match(const std::vector<BundleSetting>& runti
 
 std::string BundleConfig::BundleNameFor(const std::vector<BundleSetting>& runtime, std::string_view path,
                                         const std::function<std::string(const std::string&)>& md5) {
-    std::string p = Lower(path);
+    std::string p = AsciiLower(path);
     const BundleSetting& s = Match(runtime, p);
     switch (s.Strategy) {
         case BundlePackStrategy::LastDir: {
@@ -129,7 +125,7 @@ std::string BundleConfig::BundleNameFor(const std::vector<BundleSetting>& runtim
             std::string rest = p.substr(std::min(p.size(), s.Dir.size()));
             if (rest.size() > 1 && rest.find('/', 1) != std::string::npos) {
                 std::string_view r = TrimLeadingSlashes(rest);
-                p = Lower(r.substr(0, r.find('/')));
+                p = AsciiLower(r.substr(0, r.find('/')));
             } else {
                 p = rest;
             }

@@ -16,17 +16,12 @@
 #include "platform/engine/Texture2D.h"
 #include "resources/LoadedSAssets.h"
 #include "resources/ResMgr.h"
+#include "util/AsciiCase.h"
 #include "util/Log.h"
 
 namespace rook {
 namespace {
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 // Bundles of downloaded and atlas content close their files soon after use.
 bool SelfReleased(std::string_view bundlePath) {
@@ -37,7 +32,7 @@ bool SelfReleased(std::string_view bundlePath) {
 
 template <class T>
 std::shared_ptr<T> ResMgr::GetAsset(std::string_view name, std::string_view /*extension*/) {
-    const std::string key = Lower(name);
+    const std::string key = AsciiLower(name);
     if (LoadedSAssets::Contains<T>(key)) {
         if (auto registered = LoadedSAssets::Get<T>(key); engine::IsAlive(registered)) return registered;
     }

@@ -10,17 +10,12 @@
 #include "resources/PathGuard.h"
 #include "resources/ResMgr.h"
 #include "resources/ResMgrState.h"
+#include "util/AsciiCase.h"
 #include "util/Log.h"
 
 namespace rook {
 namespace {
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::uint64_t OffsetOf(std::string_view relPath) {
     return static_cast<std::uint64_t>(std::max<int32_t>(0, Util::Offset(relPath)));
@@ -84,7 +79,7 @@ void ResMgr::loadDepsSync(const std::string& relPath) {
             if (!GetRelPathBundleLoaded(dep)) LoadBundleSync(dep, false);
         return;
     }
-    const std::string lower = Lower(relPath);
+    const std::string lower = AsciiLower(relPath);
     std::vector<std::string> held;
     for (const auto& dep : s.assetBundleManifest->GetAllDependencies(lower)) {
         if (dep == lower) continue;

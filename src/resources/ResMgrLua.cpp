@@ -19,6 +19,7 @@
 #include "resources/KResourceModule.h"
 #include "resources/PathGuard.h"
 #include "resources/ResMgr.h"
+#include "util/AsciiCase.h"
 #include "util/Log.h"
 
 namespace rook {
@@ -30,11 +31,6 @@ constexpr std::string_view kProtocolEntry = "Lua/gen/net/protocol.pb";
 // The loader asks for it on purpose where the content may lack it; its absence is no error.
 constexpr std::string_view kQuietMiss = "zelua.util.lua";
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 std::optional<Util::Bytes> ReadWholeFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -69,7 +65,7 @@ const std::unordered_map<std::string, std::string>* LuaFileMap() {
         for (const auto& [key, value] : json.items()) {
             if (!value.is_string()) continue;
             const std::string& target = value.get_ref<const std::string&>();
-            groups.emplace(Lower(key), target.substr(0, target.find('/')));
+            groups.emplace(AsciiLower(key), target.substr(0, target.find('/')));
         }
     }
     return &groups;
@@ -94,7 +90,7 @@ struct ZipCloser {
 }  // namespace
 
 Util::Bytes ResMgr::GetLuaFile(std::string_view relPathIn) {
-    const std::string relPath = Lower(relPathIn);
+    const std::string relPath = AsciiLower(relPathIn);
     std::optional<Util::Bytes> bytes;
     if (PathGuard::Problem(relPath).empty()) {
         if (IsReadDirect()) {

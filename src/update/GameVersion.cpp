@@ -2,16 +2,12 @@
 
 #include "resources/KResourceModule.h"
 #include "update/GateConfig.h"
+#include "util/AsciiCase.h"
 #include "util/Util.h"
 
 namespace rook {
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 }  // namespace
 
@@ -24,7 +20,7 @@ std::optional<std::string> GameVersion::VersionHost() {
     if (IsWindows()) {
         const auto host = GateConfig::RawGet("WindowsHotupdateUrl");
         if (!host) return std::nullopt;
-        return *host + "/" + Lower(GateConfig::GetStage());
+        return *host + "/" + AsciiLower(GateConfig::GetStage());
     }
     if (GateConfig::GetStage().find("Production") != std::string::npos && IsWhiteDevice)
         return GateConfig::WhiteHotupdateUrl();

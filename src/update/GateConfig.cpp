@@ -8,6 +8,7 @@
 #include "resources/VersionText.h"
 #include "sdk/InitSdk.h"
 #include "update/GameVersion.h"
+#include "util/AsciiCase.h"
 #include "util/Log.h"
 #include "util/Utf8.h"
 
@@ -42,12 +43,6 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
     }
 }
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 }  // namespace
 
@@ -126,7 +121,7 @@ std::optional<std::string> GateConfig::HostOf(const std::optional<std::string>& 
         host = authority.substr(0, authority.find(':'));
     }
     if (host.empty()) return std::nullopt;
-    return Lower(host);
+    return AsciiLower(host);
 }
 
 std::optional<std::string> GateConfig::GateHost() { return HostOf(GateUrl()); }

@@ -11,6 +11,7 @@
 #include "cli/pack/ZipWriter.h"
 #include "platform/native/Zelua.h"
 #include "resources/BundleConfig.h"
+#include "util/AsciiCase.h"
 #include "util/Util.h"
 
 namespace rook::pack {
@@ -18,10 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -35,8 +32,8 @@ std::string ReadFile(const fs::path& file) {
 std::pair<std::string, std::string> StemAndExtension(const std::string& rel) {
     std::string file = rel.substr(rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/') + 1);
     auto dot = file.rfind('.');
-    if (dot == std::string::npos || dot == 0) return {Lower(file), ""};
-    return {Lower(file.substr(0, dot)), Lower(file.substr(dot + 1))};
+    if (dot == std::string::npos || dot == 0) return {AsciiLower(file), ""};
+    return {AsciiLower(file.substr(0, dot)), AsciiLower(file.substr(dot + 1))};
 }
 
 // What kind of asset an extension holds, as far as references go.
@@ -66,7 +63,7 @@ std::vector<Reference> References(const std::string& extension, const std::strin
     if (!j.is_object()) throw std::runtime_error(source + " is not a JSON object");
     std::vector<Reference> refs;
     auto add = [&](const nlohmann::json& v, const char* kind) {
-        if (v.is_string() && !v.get<std::string>().empty()) refs.push_back({Lower(v.get<std::string>()), kind});
+        if (v.is_string() && !v.get<std::string>().empty()) refs.push_back({AsciiLower(v.get<std::string>()), kind});
     };
     if (extension == "mat" && j.contains("textures") && j["textures"].is_object())
         for (auto& [slot, v] : j["textures"].items()) add(v, "image");
@@ -108,7 +105,7 @@ void ContentPacker::PackAssets(PackResult& out) {
     std::map<std::string, std::vector<Asset>> bundles;  // bundle path -> assets
     std::map<std::pair<std::string, std::string>, std::set<std::string>> owners;  // (name, kind) -> bundles
     for (const auto& f : project_.assets) {
-        const std::string assetPath = Lower(f.rel);
+        const std::string assetPath = AsciiLower(f.rel);
         const BundleSetting& pack = BundleConfig::Match(runtime, assetPath);
         // The pack setting's own ignores, as the project wrote them (runtime settings keep the
         // order of the project's).
@@ -119,7 +116,7 @@ void ContentPacker::PackAssets(PackResult& out) {
                 if (!ig.empty() && f.rel.find(ig) != std::string::npos) ignored = true;
         }
         if (ignored) continue;
-        const std::string bundle = Lower(BundleConfig::BundleNameFor(runtime, assetPath, [](const std::string& s) {
+        const std::string bundle = AsciiLower(BundleConfig::BundleNameFor(runtime, assetPath, [](const std::string& s) {
             return Util::MD5Path(s);
         }));
         auto [stem, ext] = StemAndExtension(f.rel);
@@ -154,7 +151,7 @@ void ContentPacker::PackAssets(PackResult& out) {
 void ContentPacker::PackScripts(PackResult& out, std::map<std::string, std::string>& fileToBundle) {
     std::map<std::string, std::vector<ZipEntry>> groups;
     for (const auto& f : project_.lua) {
-        const std::string rel = Lower(f.rel);
+        const std::string rel = AsciiLower(f.rel);
         const std::string group = ScriptGroup(rel);
         fileToBundle[rel] = group + "/" + rel;
         groups[group].push_back({Util::MD5Path(rel) + ".bytes", ReadFile(f.path), false});

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/pack/ContentPacker.h"
-#include "cli/pack/PackOutput.h"
+#include "cli/pack/PackedGameTest.h"
 #include "platform/engine/AssetBundle.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -21,25 +20,8 @@
 namespace rook::pack {
 namespace {
 
-class PackedContent : public testing::ContentTest {
+class PackedContent : public PackedGameTest {
 protected:
-    void SetUp() override {
-        ContentTest::SetUp();
-        const auto project = ContentProject::Read(std::filesystem::path(ROOK_SOURCE_DIR) / "examples" / "game");
-        const auto apk = root / "game.apk";
-        PackOutput::WritePackage(ContentPacker(project, "Android").Run(), apk);
-        engine::Engine::SetClockMode(engine::ClockMode::Virtual);
-        engine::Platform::Set(engine::RuntimePlatform::Android);
-        engine::Platform::SetInAppPath(apk.string());
-        KResourceModule::Instance(false);
-        ResMgr::SetFileSearchStrategy();
-        ResMgr::PreloadManifest();
-    }
-    void TearDown() override {
-        ResMgr::DisposeAll();
-        engine::Engine::Shutdown();
-        ContentTest::TearDown();
-    }
     static uint32_t Refs(std::string_view bundle) {
         auto it = ResMgr::GetBundleRefs().find(bundle);
         return it == ResMgr::GetBundleRefs().end() ? 0 : it->second.RefCount;

@@ -3,38 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/pack/ContentPacker.h"
-#include "cli/pack/PackOutput.h"
+#include "cli/pack/PackedGameTest.h"
 #include "lua/LuaModule.h"
 #include "lua/bind/LuaError.h"
-#include "platform/engine/Engine.h"
-#include "resources/ContentTest.h"
-#include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
 
 namespace rook::pack {
 namespace {
 
-class PackedScripts : public testing::ContentTest {
-protected:
-    void SetUp() override {
-        ContentTest::SetUp();
-        const auto project = ContentProject::Read(std::filesystem::path(ROOK_SOURCE_DIR) / "examples" / "game");
-        const auto apk = root / "game.apk";
-        PackOutput::WritePackage(ContentPacker(project, "Android").Run(), apk);
-        engine::Engine::SetClockMode(engine::ClockMode::Virtual);
-        engine::Platform::Set(engine::RuntimePlatform::Android);
-        engine::Platform::SetInAppPath(apk.string());
-        KResourceModule::Instance(false);
-        ResMgr::SetFileSearchStrategy();
-        ResMgr::PreloadManifest();
-    }
-    void TearDown() override {
-        ResMgr::DisposeAll();
-        engine::Engine::Shutdown();
-        ContentTest::TearDown();
-    }
-};
+using PackedScripts = PackedGameTest;
 
 TEST_F(PackedScripts, InitRunsFromTheScriptBundlesAndRequiresTheNetworkModule) {
     auto& m = LuaModule::Instance();
