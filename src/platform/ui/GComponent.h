@@ -1,0 +1,67 @@
+#pragma once
+// A component: an object holding children (by index and by name), controllers and
+// transitions. Components built from a package item get them from its description.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/GObject.h"
+
+namespace rook::ui {
+
+class Controller;
+class Transition;
+
+class GComponent : public GObject {
+public:
+    GComponent();
+    ~GComponent() override;
+
+    int numChildren() const { return static_cast<int>(children_.size()); }
+    // Null for an index out of range; GetChild gives the first child of that name.
+    std::shared_ptr<GObject> GetChildAt(int index) const;
+    std::shared_ptr<GObject> GetChild(std::string_view name) const;
+    int GetChildIndex(const std::shared_ptr<GObject>& child) const;
+    const std::vector<std::shared_ptr<GObject>>& children() const { return children_; }
+
+    // A child that already has a parent leaves it first; adding it to its own parent again
+    // moves it to the end. Refused with an error: null, a disposed object, this component or
+    // one of its ancestors.
+    std::shared_ptr<GObject> AddChild(const std::shared_ptr<GObject>& child);
+    std::shared_ptr<GObject> AddChildAt(const std::shared_ptr<GObject>& child, int index);
+    // Removing an object that is not a child does nothing; `dispose` disposes it as well.
+    void RemoveChild(const std::shared_ptr<GObject>& child, bool dispose = false);
+    std::shared_ptr<GObject> RemoveChildAt(int index, bool dispose = false);
+    void RemoveChildren(bool dispose = false);
+
+    const std::vector<std::shared_ptr<Controller>>& controllers() const { return controllers_; }
+    std::shared_ptr<Controller> GetController(std::string_view name) const;
+    std::shared_ptr<Controller> GetControllerAt(int index) const;
+    void AddController(const std::shared_ptr<Controller>& controller);
+
+    const std::vector<std::shared_ptr<Transition>>& transitions() const { return transitions_; }
+    std::shared_ptr<Transition> GetTransition(std::string_view name) const;
+    std::shared_ptr<Transition> GetTransitionAt(int index) const;
+
+    // Stops the transitions and disposes every child.
+    void Dispose() override;
+    void ConstructFromItem(const std::shared_ptr<const PackageItem>& item) override;
+
+protected:
+    explicit GComponent(ObjectType type);
+    // After the children, controllers and transitions are in place: the built-in
+    // extensions (button, progress bar) read their parts here, then OnConstruct runs.
+    virtual void ConstructExtension(const PackageItem& /*item*/) {}
+    // For classes bound to a package item, which take their members here.
+    virtual void OnConstruct() {}
+
+private:
+    bool IsAncestorOrSelf(const GObject* object) const;
+
+    std::vector<std::shared_ptr<GObject>> children_;
+    std::vector<std::shared_ptr<Controller>> controllers_;
+    std::vector<std::shared_ptr<Transition>> transitions_;
+};
+
+}  // namespace rook::ui

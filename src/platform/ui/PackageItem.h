@@ -1,0 +1,67 @@
+#pragma once
+// One item of a UI package as its description gives it: what it is, and for a component,
+// what to build (children, controllers, transitions). Objects are built from it on demand.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ObjectType.h"
+
+namespace rook::ui {
+
+enum class PackageItemType { Component, Image, Font, Sound, Atlas, Misc };
+
+struct ChildDesc {
+    ObjectType type = ObjectType::Image;
+    std::string name;
+    std::string src;  // component children: an item id of the same package, or a ui:// URL
+    float x = 0, y = 0, width = 0, height = 0, alpha = 1;
+    bool visible = true;
+    std::string text;  // text fields; the title of a button
+    std::string font;
+    std::string url;  // loaders
+    std::optional<double> value, min, max;  // progress bars
+};
+
+struct ControllerDesc {
+    std::string name;
+    std::vector<std::string> pageIds;
+    std::vector<std::string> pageNames;
+    int selected = 0;
+};
+
+struct TransitionStepDesc {
+    float time = 0;
+    float duration = 0;  // 0: the value is set at `time`; else it moves there linearly
+    std::string target;  // a child's name; "" is the component itself
+    std::string property;
+    float value = 0;
+};
+
+struct TransitionDesc {
+    std::string name;
+    std::vector<TransitionStepDesc> steps;
+};
+
+struct PackageItem {
+    std::string packageId;
+    std::string packageName;
+    std::string id;
+    std::string name;
+    PackageItemType type = PackageItemType::Misc;
+    float width = 0, height = 0;
+    // Components: the class the item is built as (Component, Button or ProgressBar).
+    ObjectType objectType = ObjectType::Component;
+    std::vector<ChildDesc> children;
+    std::vector<ControllerDesc> controllers;
+    std::vector<TransitionDesc> transitions;
+    std::string title;
+    double value = 0, min = 0, max = 100;
+    std::string file;  // images, fonts, sounds: the resource the item stands for
+
+    // "ui://" + package id + item id.
+    std::string url() const;
+};
+
+}  // namespace rook::ui

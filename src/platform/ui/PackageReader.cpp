@@ -1,0 +1,211 @@
+#include "platform/ui/PackageReader.h"
+
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+namespace rook::ui {
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+    throw std::runtime_error(where + ": " + what);
+}
+
+std::string Text(const json& object, const char* key, const std::string& where, bool required = false) {
+    auto it = object.find(key);
+    if (it == object.end()) {
+        if (required) Fail(where, std::string("missing \"") + key + "\"");
+        return {};
+    }
+    if (!it->is_string()) Fail(where, std::string("\"") + key + "\" must be a string");
+    return it->get<std::string>();
+}
+
+double Number(const json& object, const char* key, double fallback, const std::string& where) {
+    auto it = object.find(key);
+    if (it == object.end()) return fallback;
+    if (!it->is_number()) Fail(where, std::string("\"") + key + "\" must be a number");
+    return it->get<double>();
+}
+
+std::optional<double> OptionalNumber(const json& object, const char* key, const std::string& where) {
+    if (!object.contains(key)) return std::nullopt;
+    return Number(object, key, 0, where);
+}
+
+bool Flag(const json& object, const char* key, bool fallback, const std::string& where) {
+    auto it = object.find(key);
+    if (it == object.end()) return fallback;
+    if (!it->is_boolean()) Fail(where, std::string("\"") + key + "\" must be true or false");
+    return it->get<bool>();
+}
+
+const json& Array(const json& object, const char* key, const std::string& where) {
+    static const json empty = json::array();
+    auto it = object.find(key);
+    if (it == object.end()) return empty;
+    if (!it->is_array()) Fail(where, std::string("\"") + key + "\" must be an array");
+    return *it;
+}
+
+void RequireObject(const json& value, const std::string& where) {
+    if (!value.is_object()) Fail(where, "must be an object");
+}
+
+PackageItemType ItemType(const std::string& name, const std::string& where) {
+    if (name == "component") return PackageItemType::Component;
+    if (name == "image") return PackageItemType::Image;
+    if (name == "font") return PackageItemType::Font;
+    if (name == "sound") return PackageItemType::Sound;
+    if (name == "atlas") return PackageItemType::Atlas;
+    if (name == "misc") return PackageItemType::Misc;
+    Fail(where, "unknown item type \"" + name + "\"");
+}
+
+ChildDesc ReadChild(const json& value, const std::string& where) {
+    RequireObject(value, where);
+    ChildDesc child;
+    std::string type = Text(value, "type", where, true);
+    auto parsed = ParseObjectType(type);
+    if (!parsed) Fail(where, "unknown child type \"" + type + "\"");
+    child.type = *parsed;
+    child.name = Text(value, "name", where);
+    child.src = Text(value, "src", where);
+    bool componentLike = child.type == ObjectType::Component || child.type == ObjectType::Button ||
+                         child.type == ObjectType::ProgressBar;
+    if (!child.src.empty() && !componentLike) Fail(where, "\"src\" is for component children only");
+    child.x = static_cast<float>(Number(value, "x", 0, where));
+    child.y = static_cast<float>(Number(value, "y", 0, where));
+    child.width = static_cast<float>(Number(value, "width", 0, where));
+    child.height = static_cast<float>(Number(value, "height", 0, where));
+    child.alpha = static_cast<float>(Number(value, "alpha", 1, where));
+    child.visible = Flag(value, "visible", true, where);
+    child.text = Text(value, "text", where);
+    child.font = Text(value, "font", where);
+    child.url = Text(value, "url", where);
+    child.value = OptionalNumber(value, "value", where);
+    child.min = OptionalNumber(value, "min", where);
+    child.max = OptionalNumber(value, "max", where);
+    return child;
+}
+
+ControllerDesc ReadController(const json& value, const std::string& where) {
+    RequireObject(value, where);
+    ControllerDesc controller;
+    controller.name = Text(value, "name", where, true);
+    const json& pages = Array(value, "pages", where);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        std::string at = where + " page " + std::to_string(i);
+        if (pages[i].is_string()) {
+            controller.pageIds.push_back(std::to_string(i));
+            controller.pageNames.push_back(pages[i].get<std::string>());
+        } else {
+            RequireObject(pages[i], at);
+            std::string id = Text(pages[i], "id", at);
+            controller.pageIds.push_back(id.empty() ? std::to_string(i) : id);
+            controller.pageNames.push_back(Text(pages[i], "name", at));
+        }
+    }
+    double selected = Number(value, "selected", 0, where);
+    if (selected != 0 && (selected < 0 || selected >= static_cast<double>(pages.size()) ||
+                          selected != static_cast<int>(selected))) {
+        Fail(where, "\"selected\" is not a page index");
+    }
+    controller.selected = static_cast<int>(selected);
+    return controller;
+}
+
+TransitionDesc ReadTransition(const json& value, const std::string& where, const std::set<std::string>& childNames) {
+    static const std::set<std::string> kProperties{"x", "y", "width", "height", "alpha", "visible"};
+    RequireObject(value, where);
+    TransitionDesc transition;
+    transition.name = Text(value, "name", where, true);
+    const json& steps = Array(value, "steps", where);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        std::string at = where + " step " + std::to_string(i);
+        RequireObject(steps[i], at);
+        TransitionStepDesc step;
+        step.time = static_cast<float>(Number(steps[i], "time", 0, at));
+        step.duration = static_cast<float>(Number(steps[i], "duration", 0, at));
+        if (!(step.time >= 0) || !(step.duration >= 0)) Fail(at, "\"time\" and \"duration\" must not be negative");
+        step.target = Text(steps[i], "target", at);
+        if (!step.target.empty() && !childNames.contains(step.target)) {
+            Fail(at, "no child named \"" + step.target + "\"");
+        }
+        step.property = Text(steps[i], "property", at, true);
+        if (!kProperties.contains(step.property)) Fail(at, "unknown property \"" + step.property + "\"");
+        const auto& v = steps[i].find("value");
+        if (v == steps[i].end()) Fail(at, "missing \"value\"");
+        if (v->is_boolean()) step.value = v->get<bool>() ? 1.0f : 0.0f;
+        else step.value = static_cast<float>(Number(steps[i], "value", 0, at));
+        transition.steps.push_back(step);
+    }
+    return transition;
+}
+
+std::shared_ptr<PackageItem> ReadItem(const json& value, const std::string& where, const PackageData& package) {
+    RequireObject(value, where);
+    auto item = std::make_shared<PackageItem>();
+    item->packageId = package.id;
+    item->packageName = package.name;
+    item->id = Text(value, "id", where, true);
+    item->name = Text(value, "name", where, true);
+    std::string at = where + " (\"" + item->name + "\")";
+    item->type = ItemType(Text(value, "type", at, true), at);
+    item->width = static_cast<float>(Number(value, "width", 0, at));
+    item->height = static_cast<float>(Number(value, "height", 0, at));
+    item->file = Text(value, "file", at);
+    if (item->type != PackageItemType::Component) return item;
+
+    std::string extension = Text(value, "extension", at);
+    if (extension == "button") item->objectType = ObjectType::Button;
+    else if (extension == "progressBar") item->objectType = ObjectType::ProgressBar;
+    else if (!extension.empty()) Fail(at, "unknown extension \"" + extension + "\"");
+    item->title = Text(value, "title", at);
+    item->min = Number(value, "min", 0, at);
+    item->max = Number(value, "max", 100, at);
+    item->value = Number(value, "value", 0, at);
+
+    std::set<std::string> childNames;
+    const json& children = Array(value, "children", at);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        item->children.push_back(ReadChild(children[i], at + " child " + std::to_string(i)));
+        childNames.insert(item->children.back().name);
+    }
+    const json& controllers = Array(value, "controllers", at);
+    for (std::size_t i = 0; i < controllers.size(); ++i) {
+        item->controllers.push_back(ReadController(controllers[i], at + " controller " + std::to_string(i)));
+    }
+    const json& transitions = Array(value, "transitions", at);
+    for (std::size_t i = 0; i < transitions.size(); ++i) {
+        item->transitions.push_back(
+            ReadTransition(transitions[i], at + " transition " + std::to_string(i), childNames));
+    }
+    return item;
+}
+
+}  // namespace
+
+PackageData PackageReader::Read(std::string_view text, const std::string& defaultName) {
+    json document = json::parse(text, nullptr, false);
+    if (document.is_discarded()) Fail("package", "not valid JSON");
+    RequireObject(document, "package");
+    PackageData package;
+    package.id = Text(document, "id", "package", true);
+    if (package.id.empty()) Fail("package", "\"id\" is empty");
+    package.name = Text(document, "name", "package");
+    if (package.name.empty()) package.name = defaultName;
+    std::set<std::string> ids;
+    const json& items = Array(document, "items", "package");
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        auto item = ReadItem(items[i], "item " + std::to_string(i), package);
+        if (item->id.empty()) Fail("item " + std::to_string(i), "\"id\" is empty");
+        if (!ids.insert(item->id).second) Fail("item " + std::to_string(i), "id \"" + item->id + "\" used twice");
+        package.items.push_back(std::move(item));
+    }
+    return package;
+}
+
+}  // namespace rook::ui
