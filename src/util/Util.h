@@ -131,6 +131,9 @@ public:
     // Uniform in min .. max, both included.
     static double Random(double min, double max);
 
+    // --- Network (net/UtilSocket.cpp): closes the game-server connection with a Disconnected event.
+    static void CloseSocket();
+
     // --- Script calls (lua/UtilScript.cpp). The function at the dotted path `func` of the module
     // `luaPath` (which must return a table: Log::Assert fails otherwise) or of `table`, called
     // with `args`; its results, or nullopt when there is no such function.
