@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "lua/LuaModule.h"
+#include "lua/LuaPostCallbacks.h"
 #include "lua/bind/LuaStack.h"  // data travels as a byte string
 
 namespace rook {
@@ -26,7 +27,10 @@ std::shared_ptr<NetworkManager::SocketHandler> LuaSocketHandler::Import() {
     return FromModule(LuaModule::Instance().Import("Net/Network"));
 }
 
-void LuaSocketHandler::Install() { NetworkManager::SetModuleImporter(&LuaSocketHandler::Import); }
+void LuaSocketHandler::Install() {
+    NetworkManager::SetModuleImporter(&LuaSocketHandler::Import);
+    NetworkManager::SetDisposeHook(&LuaPostCallbacks::Clear);
+}
 
 LuaSocketHandler::LuaSocketHandler(lua::LuaRef table)
     : _luaTable(std::move(table)),

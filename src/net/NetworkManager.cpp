@@ -56,7 +56,10 @@ void NetworkManager::CleanNetEvents() {
 
 void NetworkManager::DisposeLuaTable() {
     if (auto manager = Instance()) manager->_luaTable.reset();
+    if (disposeHook_) disposeHook_();
 }
+
+void NetworkManager::SetDisposeHook(std::function<void()> hook) { disposeHook_ = std::move(hook); }
 
 void NetworkManager::SetModuleImporter(ModuleImporter importer) { importer_ = std::move(importer); }
 void NetworkManager::SetTracker(Tracker tracker) { tracker_ = std::move(tracker); }

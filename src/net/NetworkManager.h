@@ -76,6 +76,9 @@ public:
 
     static void SetModuleImporter(ModuleImporter importer);
     static void SetTracker(Tracker tracker);
+    // Run by DisposeLuaTable: the script host drops what else it holds for the network (the
+    // posts' script callbacks), so a restart releases it all through one call.
+    static void SetDisposeHook(std::function<void()> hook);
 
     // A URL-encoded form post of "name=value&name=value" with `timeout`; remembered as the
     // last form post. A piece without "=" is a field with an empty value; empty pieces are skipped.
@@ -110,6 +113,7 @@ private:
     static inline std::weak_ptr<NetworkManager> instance_;
     static inline ModuleImporter importer_;
     static inline Tracker tracker_;
+    static inline std::function<void()> disposeHook_;
 };
 
 }  // namespace rook

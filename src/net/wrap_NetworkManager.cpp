@@ -41,11 +41,7 @@ ROOK_SCRIPT_FACE(NetworkManager) {
         .Function("AddConnEvent", &NetworkManager::AddConnEvent)
         .Function("AddEvent", &NetworkManager::AddEvent)
         .Function("CleanNetEvents", &NetworkManager::CleanNetEvents)
-        .Function("DisposeLuaTable",
-                  [] {
-                      NetworkManager::DisposeLuaTable();
-                      LuaPostCallbacks::Clear();
-                  })
+        .Function("DisposeLuaTable", &NetworkManager::DisposeLuaTable)
         .Method("Post",
                 [](NetworkManager& m, const std::string& url, const std::string& data, const LuaRef& callback) {
                     m.Post(url, data, LuaPostCallbacks::Hold(callback));
