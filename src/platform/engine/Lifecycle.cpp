@@ -70,7 +70,7 @@ void Lifecycle::RunStarts() {
     // Components that wake during this phase start in the next frame.
     std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        std::shared_ptr<Component> c = list[i];
+        Component* c = list[i].get();  // kept alive by the list until the end of the frame
         if (c->destroyed() || c->started_ || !c->enableNotified_) continue;
         c->started_ = true;
         Guard::Run(*c, "Start", [&c] { c->Start(); });
@@ -81,7 +81,9 @@ void Lifecycle::Broadcast(Step step) {
     auto& list = Awoken();
     std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        std::shared_ptr<Component> c = list[i];
+        // The list keeps every entry alive until the end of the frame (Compact), so a plain
+        // pointer is safe here and spares two atomic count changes per component and step.
+        Component* c = list[i].get();
         if (c->destroyed() || !c->started_ || !c->enableNotified_) continue;
         switch (step) {
             case Step::FixedUpdate: Guard::Run(*c, "FixedUpdate", [&c] { c->FixedUpdate(); }); break;
