@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lua/bind/LuaEnv.h"
+#include "lua/bind/LuaEnvTest.h"
 
 namespace rook::lua {
 namespace {
@@ -75,7 +76,7 @@ double TotalArea(const std::vector<std::shared_ptr<Shape>>& shapes) {
     return sum;
 }
 
-class LuaClassTest : public ::testing::Test {
+class LuaClassTest : public LuaEnvTest {
 protected:
     void SetUp() override {
         ClassBuilder<Vec2>(env, "Vec2")
@@ -114,17 +115,7 @@ protected:
         ExposeEnum(env, "UpdateType", {{"NoUpdate", 0}, {"ForceUpdate", 1}, {"HotUpdate", 3}});
     }
 
-    LuaRef Eval(const std::string& chunk) { return env.DoString(chunk).at(0); }
-    std::string ErrorOf(const std::string& chunk) {
-        try {
-            env.DoString(chunk);
-        } catch (const LuaError& e) {
-            return e.message();
-        }
-        return "";
-    }
 
-    LuaEnv env;
 };
 
 TEST_F(LuaClassTest, CallingTheClassTableConstructs) {

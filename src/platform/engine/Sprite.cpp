@@ -39,16 +39,20 @@ std::shared_ptr<Sprite> Sprite::Create(const std::shared_ptr<Texture2D>& texture
     return std::make_shared<Sprite>(Key{}, std::move(name), texture, rect, pivot, pixelsPerUnit);
 }
 
+std::shared_ptr<Texture2D> Sprite::ImageOf(const nlohmann::json& description, const std::string& name,
+                                           const std::string& what, const AssetLookup& lookup) {
+    const std::string textureName = AssetJson::Text(description, "texture", name, what);
+    auto texture = LookUp<Texture2D>(lookup, textureName);
+    if (!texture) Console::Error(what + ": its texture '" + textureName + "' is in none of the loaded bundles");
+    return texture;
+}
+
 std::shared_ptr<Sprite> Sprite::FromJson(std::string_view bytes, std::string name, const AssetLookup& lookup) {
     const std::string what = "Sprite '" + name + "'";
     auto json = AssetJson::Parse(bytes, what);
     if (!json) return nullptr;
-    const std::string textureName = AssetJson::Text(*json, "texture", name, what);
-    auto texture = LookUp<Texture2D>(lookup, textureName);
-    if (!texture) {
-        Console::Error(what + ": its texture '" + textureName + "' is in none of the loaded bundles");
-        return nullptr;
-    }
+    auto texture = Sprite::ImageOf(*json, name, what, lookup);
+    if (!texture) return nullptr;
     Vector4 whole(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height()));
     Vector4 r = AssetJson::Vec4(*json, "rect", whole, what);
     return Create(texture, Rect{r.x, r.y, r.z, r.w}, AssetJson::Vec2(*json, "pivot", Vector2(0.5f), what),

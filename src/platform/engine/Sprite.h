@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/engine/AssetLookup.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
@@ -32,6 +34,10 @@ public:
                                           const Vector2& pivot, float pixelsPerUnit = 100.0f, std::string name = "");
     // The ".sprite" description (docs/formats.md); its texture is looked up through `lookup`.
     static std::shared_ptr<Sprite> FromJson(std::string_view bytes, std::string name, const AssetLookup& lookup);
+    // The image a sprite or atlas description names ("texture", defaulting to `name`), looked
+    // up through `lookup`; null, with an error naming `what`, when no loaded bundle has it.
+    static std::shared_ptr<Texture2D> ImageOf(const nlohmann::json& description, const std::string& name,
+                                              const std::string& what, const AssetLookup& lookup);
 
     std::string_view TypeName() const override { return kTypeName; }
 

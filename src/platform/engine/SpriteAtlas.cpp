@@ -17,12 +17,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(std::string_view bytes, std::
     const std::string what = "SpriteAtlas '" + name + "'";
     auto json = AssetJson::Parse(bytes, what);
     if (!json) return nullptr;
-    const std::string textureName = AssetJson::Text(*json, "texture", name, what);
-    auto texture = LookUp<Texture2D>(lookup, textureName);
-    if (!texture) {
-        Console::Error(what + ": its texture '" + textureName + "' is in none of the loaded bundles");
-        return nullptr;
-    }
+    auto texture = Sprite::ImageOf(*json, name, what, lookup);
+    if (!texture) return nullptr;
     auto atlas = std::make_shared<SpriteAtlas>(Key{}, std::move(name), texture);
     const float pixelsPerUnit = AssetJson::Number(*json, "pixelsPerUnit", 100.0f, what);
     const auto& list = AssetJson::List(*json, "sprites", what);

@@ -13,6 +13,7 @@
 
 #include "lua/bind/LuaEnv.h"
 #include "lua/bind/modules/BuiltinModules.h"
+#include "lua/bind/LuaEnvTest.h"
 
 namespace rook::lua {
 namespace {
@@ -25,7 +26,7 @@ std::string ReadSchema() {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class LuaPbTest : public ::testing::Test {
+class LuaPbTest : public LuaEnvTest {
 protected:
     void SetUp() override {
         schema = ReadSchema();
@@ -35,18 +36,8 @@ protected:
         env.DoString("pb = require('pb') assert(pb.load(schema))");
     }
 
-    LuaRef Eval(const std::string& chunk) { return env.DoString(chunk).at(0); }
-    std::string ErrorOf(const std::string& chunk) {
-        try {
-            env.DoString(chunk);
-        } catch (const LuaError& e) {
-            return e.message();
-        }
-        return "";
-    }
 
     std::string schema;
-    LuaEnv env;
 };
 
 TEST_F(LuaPbTest, EveryKindOfFieldSurvivesARoundTrip) {

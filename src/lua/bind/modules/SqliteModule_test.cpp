@@ -10,6 +10,7 @@
 
 #include "lua/bind/LuaEnv.h"
 #include "lua/bind/modules/BuiltinModules.h"
+#include "lua/bind/LuaEnvTest.h"
 
 namespace rook::lua {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-class LuaSqliteTest : public ::testing::Test {
+class LuaSqliteTest : public LuaEnvTest {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("rook-sqlite-" + std::to_string(::getpid()));
@@ -35,19 +36,9 @@ protected:
         e.SetGlobal("path", file);
         e.DoString("sqlite = require('sqlite')");
     }
-    LuaRef Eval(const std::string& chunk) { return env.DoString(chunk).at(0); }
-    std::string ErrorOf(const std::string& chunk) {
-        try {
-            env.DoString(chunk);
-        } catch (const LuaError& e) {
-            return e.message();
-        }
-        return "";
-    }
 
     fs::path dir;
     std::string file;
-    LuaEnv env;
 };
 
 TEST_F(LuaSqliteTest, ADatabaseFileKeepsWhatScriptsWrote) {
