@@ -1,6 +1,7 @@
 // Per-frame dispatch of Update to 10,000 script behaviours through the engine's frame loop,
 // against a loop of raw Lua C API calls doing the same work (one protected call per object of
-// a function held in the registry). Prints the median frame time of each and their ratio.
+// a function held in the registry). Frames of the two alternate; prints the median frame time
+// of each and their ratio.
 //
 //   behaviour_bench [frames]
 
@@ -17,6 +18,7 @@
 #include "platform/engine/Console.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Lifecycle.h"
 
 namespace {
 
@@ -40,54 +42,56 @@ double Median(std::vector<double> v) {
 }
 
 // The same objects and the same Update, called from a plain loop over registry references.
-double RawFrames(int frames) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    const char* make = R"(
-        local B = {} B.__index = B
-        function B:Update() self.ticks = self.ticks + 1 end
-        local all = {}
-        for i = 1, ... do all[i] = setmetatable({ ticks = 0 }, B) end
-        return all, B.Update
-    )";
-    if (luaL_loadstring(L, make) != LUA_OK) std::exit(1);
-    lua_pushinteger(L, kObjects);
-    if (lua_pcall(L, 1, 2, 0) != LUA_OK) std::exit(1);
-    const int fn = luaL_ref(L, LUA_REGISTRYINDEX);
-    std::vector<int> selves(kObjects);
-    for (int i = 0; i < kObjects; ++i) {
-        lua_rawgeti(L, -1, i + 1);
-        selves[static_cast<size_t>(i)] = luaL_ref(L, LUA_REGISTRYINDEX);
+class RawLoop {
+public:
+    RawLoop() : L(luaL_newstate()) {
+        luaL_openlibs(L);
+        const char* make = R"(
+            local B = {} B.__index = B
+            function B:Update() self.ticks = self.ticks + 1 end
+            local all = {}
+            for i = 1, ... do all[i] = setmetatable({ ticks = 0 }, B) end
+            return all, B.Update
+        )";
+        if (luaL_loadstring(L, make) != LUA_OK) std::exit(1);
+        lua_pushinteger(L, kObjects);
+        if (lua_pcall(L, 1, 2, 0) != LUA_OK) std::exit(1);
+        fn = luaL_ref(L, LUA_REGISTRYINDEX);
+        selves.resize(kObjects);
+        for (int i = 0; i < kObjects; ++i) {
+            lua_rawgeti(L, -1, i + 1);
+            selves[static_cast<size_t>(i)] = luaL_ref(L, LUA_REGISTRYINDEX);
+        }
+        lua_pop(L, 1);
     }
-    lua_pop(L, 1);
-    std::vector<double> times;
-    for (int f = 0; f < frames; ++f) {
-        auto t0 = Clock::now();
+    ~RawLoop() { lua_close(L); }
+    void Frame() {
         for (int self : selves) {
             lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
             lua_rawgeti(L, LUA_REGISTRYINDEX, self);
             if (lua_pcall(L, 1, 0, 0) != LUA_OK) std::exit(1);
         }
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    lua_close(L);
-    return Median(times);
-}
 
-double BehaviourFrames(int frames) {
+private:
+    lua_State* L;
+    int fn = LUA_NOREF;
+    std::vector<int> selves;
+};
+
+void SetUpBehaviours() {
     using namespace rook;
     engine::Engine::SetClockMode(engine::ClockMode::Virtual);
     LuaModule::Instance().luaEnv().DoString(kModule, "bench");
     for (int i = 0; i < kObjects; ++i) LuaBehaviour::AddLuaComponent(engine::GameObject::Create("b"), "bench/behaviour");
     engine::Engine::Frame();  // Start runs before the first Update
-    std::vector<double> times;
-    for (int f = 0; f < frames; ++f) {
-        auto t0 = Clock::now();
-        engine::Engine::Frame();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    engine::Engine::Shutdown();
-    return Median(times);
+}
+
+template <class F>
+double Time(F&& frame) {
+    auto t0 = Clock::now();
+    frame();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
 }  // namespace
@@ -95,11 +99,26 @@ double BehaviourFrames(int frames) {
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     rook::engine::Console::SetWriter([](rook::engine::LogType, std::string_view) {});
-    const double raw = RawFrames(frames);
-    const double behaviours = BehaviourFrames(frames);
+    RawLoop rawLoop;
+    SetUpBehaviours();
+    // Alternating frames, so both see the same machine load.
+    using rook::engine::Lifecycle;
+    std::vector<double> rawTimes, updateTimes, frameTimes;
+    for (int f = 0; f < frames; ++f) {
+        rawTimes.push_back(Time([&] { rawLoop.Frame(); }));
+        updateTimes.push_back(Time([] { Lifecycle::Broadcast(Lifecycle::Step::Update); }));
+        frameTimes.push_back(Time([] { rook::engine::Engine::Frame(); }));
+    }
+    const double raw = Median(rawTimes);
+    const double update = Median(updateTimes);
+    const double frame = Median(frameTimes);
     std::printf("Update to %d objects, median of %d frames\n", kObjects, frames);
     std::printf("raw C API     %8.3f ms\n", raw);
-    std::printf("behaviours    %8.3f ms   (a whole engine frame)\n", behaviours);
-    std::printf("ratio         %8.2f\n", behaviours / raw);
-    return 0;
+    std::printf("Update        %8.3f ms   (the engine's Update step to every behaviour)\n", update);
+    std::printf("whole frame   %8.3f ms   (also LateUpdate with the release clock, routines, timers)\n", frame);
+    std::printf("ratio         %8.2f   (Update step / raw)\n", update / raw);
+    std::printf("frame ratio   %8.2f\n", frame / raw);
+    std::fflush(stdout);
+    // The process ends here: tearing down 10,000 scene roots is not what is measured.
+    std::_Exit(0);
 }

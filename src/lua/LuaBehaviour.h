@@ -64,6 +64,9 @@ protected:
     void Update() override;
     void LateUpdate() override;
     void FixedUpdate() override;
+    // A script without FixedUpdate needs no call at physics steps; its table is bound by then
+    // (a behaviour not yet bound to a script stays in, as it may be bound later).
+    bool TakesFixedUpdate() const override { return !created_ || luaFixedUpdate.alive(); }
     void OnApplicationFocus(bool hasFocus) override;
     void OnApplicationPause(bool paused) override;
     void OnDestroy() override;
@@ -76,9 +79,9 @@ private:
 
     bool woken_ = false;    // the engine ran Awake
     bool created_ = false;  // the creation step ran with a path
-    lua::LuaRef _cacheTable;
-    lua::LuaRef luaAwake, luaStart, luaUpdate, luaLateUpdate, luaFixedUpdate, luaOnDestroy, luaChangeFocused,
-        luaChangePaused, luaKeyEscape;
+    // The per-frame fields first, so a frame's call touches as few cache lines as it can.
+    lua::LuaRef _cacheTable, luaUpdate, luaLateUpdate;
+    lua::LuaRef luaAwake, luaStart, luaFixedUpdate, luaOnDestroy, luaChangeFocused, luaChangePaused, luaKeyEscape;
 };
 
 }  // namespace rook

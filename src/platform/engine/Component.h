@@ -12,6 +12,7 @@
 //         void Update() override;
 //     };
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,6 +82,11 @@ protected:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // Asked once, right after Start: whether the component takes part in each per-frame step.
+    // A type that leaves a step empty can answer false, so the frame loop passes it by.
+    virtual bool TakesFixedUpdate() const { return true; }
+    virtual bool TakesUpdate() const { return true; }
+    virtual bool TakesLateUpdate() const { return true; }
 
     // Instantiate gives a clone a freshly constructed component of the same type, then lets
     // the original copy its own fields into it here. The clone is not attached yet.
@@ -109,6 +115,7 @@ private:
     bool enableNotified_ = false;  // OnEnable delivered and not yet undone by OnDisable
     bool started_ = false;
     bool tornDown_ = false;  // destruction callbacks delivered
+    std::uint64_t wakeOrder_ = 0;  // position in the order of waking; broadcasts follow it
 };
 
 }  // namespace rook::engine

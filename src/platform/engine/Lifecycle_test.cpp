@@ -103,6 +103,45 @@ TEST_F(LifecycleTest, DisabledBehaviourWakesButStartsOnlyWhenEnabled) {
     EXPECT_EQ(Take(), (Lines{"1 a.OnEnable", "2 a.Start", "2 a.Update", "2 a.LateUpdate"}));
 }
 
+TEST_F(LifecycleTest, LateStarterKeepsItsPlaceInWakingOrder) {
+    auto a = GameObject::Create("a")->AddComponent<Recorder>();
+    a->SetEnabled(false);
+    GameObject::Create("b")->AddComponent<Recorder>();
+    RunFrames(1);
+    a->SetEnabled(true);
+    Take();
+    RunFrames(1);
+    EXPECT_EQ(Take(), (Lines{"2 a.Start", "2 a.Update", "2 b.Update", "2 a.LateUpdate", "2 b.LateUpdate"}));
+}
+
+// A type that leaves its physics step empty is passed by at fixed steps.
+class NoFixedStep : public Recorder {
+    ROOK_COMPONENT(NoFixedStep)
+
+protected:
+    bool TakesFixedUpdate() const override { return false; }
+};
+
+TEST_F(LifecycleTest, StepsAComponentDoesNotTakeAreSkipped) {
+    Time::SetFixedDeltaTime(0.02f);
+    GameObject::Create("a")->AddComponent<NoFixedStep>();
+    RunFrames(1);
+    EXPECT_EQ(Take(), (Lines{"0 a.Awake", "0 a.OnEnable", "1 a.Start", "1 a.Update", "1 a.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DestroyedComponentsLeaveEveryStep) {
+    auto a = GameObject::Create("a");
+    a->AddComponent<Recorder>();
+    auto b = GameObject::Create("b");
+    b->AddComponent<Recorder>();
+    RunFrames(1);
+    GameObject::Destroy(a);
+    RunFrames(2);
+    Take();
+    RunFrames(1);
+    EXPECT_EQ(Take(), (Lines{"4 b.Update", "4 b.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, DeactivationPausesUpdatesWithoutRestarting) {
     auto go = GameObject::Create("a");
     go->AddComponent<Recorder>();
