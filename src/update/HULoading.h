@@ -34,6 +34,13 @@ public:
     static void OnBtnRepairClick();
     static void OnBtnCSClick();
     static void ClosePlay();
+
+private:
+    // The open screen, null while closed (a screen disposed with the UI stage counts as closed).
+    static UI_HotUpdate* Screen();
+    static void ReportMilestone(float percent);
+    static std::string formatPercent(float p);
+    static std::string formatSize(float d, float t);
 };
 
 }  // namespace rook

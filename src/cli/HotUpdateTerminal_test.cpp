@@ -1,0 +1,307 @@
+// The hot-update screen on a terminal: the block drawn and redrawn in place, the log lines
+// without a terminal, keys answering alerts, and the terminal's mode put back afterwards.
+
+#include "cli/HotUpdateTerminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Application.h"
+#include "update/HotUpdateTest.h"
+#include "update/LoadingTip.h"
+
+namespace rook::cli {
+namespace {
+
+using engine::LogType;
+
+struct Pipe {
+    int read = -1, write = -1;
+    Pipe() {
+        int fds[2];
+        if (pipe(fds) == 0) {
+            read = fds[0];
+            write = fds[1];
+            fcntl(read, F_SETFL, O_NONBLOCK);
+        }
+    }
+    ~Pipe() {
+        close(read);
+        close(write);
+    }
+    // Everything written so far.
+    std::string Drain() const {
+        std::string out;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(read, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+        return out;
+    }
+    void Type(const std::string& keys) const { ASSERT_EQ(::write(write, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+};
+
+class HotUpdateTerminalTest : public testing::HotUpdateTest {
+protected:
+    void SetUp() override {
+        HotUpdateTest::SetUp();
+        // The retry of a failed check runs the check, which reads the installed content.
+        for (const char* file : {"version.txt", "stage", "configServer.json"})
+            InApp(file, Read(std::string(ROOK_SOURCE_DIR) + "/examples/app/" + file));
+    }
+
+    // The terminal's info lines, without the log's time stamp and frame.
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> out;
+        for (const auto& [type, line] : lines) {
+            auto at = line.find("]HotUpdate ");
+            if (type != LogType::Log || at == std::string::npos) continue;
+            out.push_back(line.substr(at + 1, line.find("\n\n====") - at - 1));
+        }
+        return out;
+    }
+
+    Pipe in, out;
+};
+
+TEST_F(HotUpdateTerminalTest, WithoutATerminalChangesBecomeLogLines) {
+    HotUpdateTerminal terminal(in.read, out.write);
+    ASSERT_FALSE(terminal.drawing());
+    terminal.Tick();
+    HULoading::Open();
+    terminal.Tick();
+    HULoading::SetLoadingTipUp("检测版本更新");
+    HULoading::SetLoadingTip("检测版本更新");
+    terminal.Tick();
+    for (float p : {0.05f, 0.12f, 0.15f, 0.15f, 0.31f}) {
+        HULoading::SetLoadingPercent(p, 0, 0);
+        terminal.Tick();
+    }
+    HULoading::AlertLoginFailed("504");
+    terminal.Tick();
+    terminal.Tick();
+    HULoading::Close();
+    terminal.Tick();
+    Top<UI_Alert>()->Dispose();
+    terminal.Tick();
+    const std::vector<std::string> expected = {
+        "HotUpdate screen: open",
+        "HotUpdate progress: 0%",
+        "HotUpdate up: 检测版本更新",
+        "HotUpdate down: 检测版本更新",
+        "HotUpdate up: 下载中 5%",
+        "HotUpdate up: 下载中 12%",
+        "HotUpdate progress: 10%",
+        "HotUpdate up: 下载中 15%",
+        "HotUpdate up: 下载中 31%",
+        "HotUpdate progress: 30%",
+        "HotUpdate alert: " + LoadingTip::tips["login_failed"]["en"] + "错误码:504\n[1] 重新登录  [2] 联系客服  [x] close",
+        "HotUpdate screen: closed",
+        "HotUpdate alert closed",
+    };
+    EXPECT_EQ(Shown(), expected);
+    EXPECT_EQ(out.Drain(), "");
+}
+
+TEST_F(HotUpdateTerminalTest, OnATerminalTheBlockIsRedrawnInPlace) {
+    HotUpdateTerminal terminal(in.read, out.write, HotUpdateTerminal::Mode::Terminal);
+    ASSERT_TRUE(terminal.drawing());
+    terminal.Tick();
+    EXPECT_EQ(out.Drain(), "");
+
+    HULoading::Open();
+    HULoading::SetLoadingTipUp("检测版本更新");
+    HULoading::setProgress(0.5);
+    HULoading::SetLoadingTip("tip");
+    terminal.Tick();
+    EXPECT_EQ(out.Drain(), "检测版本更新\n[###############---------------] 50%\ntip\n");
+    terminal.Tick();
+    EXPECT_EQ(out.Drain(), "");
+
+    HULoading::SetLoadingPercent(0.6f, 0, 0);
+    terminal.Tick();
+    EXPECT_EQ(out.Drain(), "\r\x1b[3A\x1b[J下载中 60%\n[##################------------] 60%\ntip\n");
+
+    HULoading::OnBtnRepairClick();
+    terminal.Tick();
+    const std::string block =
+        "下载中 60%\n[##################------------] 60%\ntip\n\n"
+        "==== 数据修复 ====\n执行数据修复时，\n将返回标题画面，再次下载数据。\n请注意不要强行关闭游戏。\n"
+        "根据通讯情况，下载数据可能耗时较长。\n\n要执行数据修复吗？\n[1] 取消  [2] 确认  [x] close\n";
+    EXPECT_EQ(out.Drain(), "\r\x1b[3A\x1b[J" + block);
+
+    // A console line goes above the block, which is drawn again beneath it.
+    terminal.Print(LogType::Warning, "[12:00:00.0000]slow network\n\n==========\n\n");
+    EXPECT_EQ(out.Drain(), "\r\x1b[12A\x1b[JW [12:00:00.0000]slow network\n" + block);
+
+    in.Type("1");
+    terminal.Tick();
+    EXPECT_FALSE(Top<UI_Alert2>());
+    EXPECT_EQ(out.Drain(), "\r\x1b[12A\x1b[J下载中 60%\n[##################------------] 60%\ntip\n");
+
+    HULoading::Close();
+    terminal.Tick();
+    EXPECT_EQ(out.Drain(), "\r\x1b[3A\x1b[J");
+}
+
+TEST_F(HotUpdateTerminalTest, LinesAreCutToTheTerminalWidth) {
+    HotUpdateTerminal terminal(in.read, out.write, HotUpdateTerminal::Mode::Terminal);
+    HULoading::Open();
+    HULoading::ins->m_progressBar->SetVisible(false);
+    // 80 columns (a pipe has no size): 79 cells, a wide character takes two.
+    HULoading::SetLoadingTipUp(std::string(100, 'a'));
+    std::string wide;
+    for (int i = 0; i < 50; ++i) wide += "检";
+    HULoading::SetLoadingTip(wide + "\tend");
+    terminal.Tick();
+    std::string expectedWide;
+    for (int i = 0; i < 39; ++i) expectedWide += "检";
+    EXPECT_EQ(out.Drain(), std::string(79, 'a') + "\n" + expectedWide + "\n");
+}
+
+struct KeyCase {
+    const char* name;
+    void (*open)();
+    const char* keys;
+    bool alertRemains;
+    bool quits;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class HotUpdateTerminalKeyTest : public HotUpdateTerminalTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(HotUpdateTerminalKeyTest, AKeyClicksItsButton) {
+    for (auto mode : {HotUpdateTerminal::Mode::Log, HotUpdateTerminal::Mode::Terminal}) {
+        SCOPED_TRACE(mode == HotUpdateTerminal::Mode::Log ? "log" : "terminal");
+        HotUpdateTerminal terminal(in.read, out.write, mode);
+        HULoading::Open();
+        GetParam().open();
+        terminal.Tick();
+        in.Type(GetParam().keys);
+        terminal.Tick();
+        bool remains = Top<UI_Alert>() || Top<UI_Alert2>();
+        EXPECT_EQ(remains, GetParam().alertRemains);
+        EXPECT_EQ(engine::Application::isQuitRequested(), GetParam().quits);
+        for (auto* alert : {static_cast<ui::GObject*>(Top<UI_Alert>().get()), static_cast<ui::GObject*>(Top<UI_Alert2>().get())})
+            if (alert) alert->Dispose();
+        if (GetParam().quits) return;  // the quit request stays for the run
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alerts, HotUpdateTerminalKeyTest,
+    ::testing::Values(KeyCase{"RetryTheCheck", [] { HULoading::AlertLoginFailed("504"); }, "1", false, false},
+                      KeyCase{"CustomerServiceDoesNothing", [] { HULoading::AlertLoginFailed("504"); }, "2", true, false},
+                      KeyCase{"CloseQuits", [] { HULoading::AlertLoginFailed("504"); }, "x", true, true},
+                      KeyCase{"StoreUpdateDoesNothing", [] { HULoading::AlertUpdateApp(); }, "1", true, false},
+                      KeyCase{"StoreAlertCloseQuits", [] { HULoading::AlertUpdateApp(); }, "X", true, true},
+                      KeyCase{"RepairCancel", [] { HULoading::OnBtnRepairClick(); }, "1", false, false},
+                      KeyCase{"RepairConfirmStays", [] { HULoading::OnBtnRepairClick(); }, "2", true, false},
+                      KeyCase{"RepairClose", [] { HULoading::OnBtnRepairClick(); }, "x", false, false},
+                      KeyCase{"EscapeSequencesAreNoAnswer", [] { HULoading::OnBtnRepairClick(); }, "\x1b[1~\x1b[A\x1bOP",
+                              true, false},
+                      KeyCase{"OtherKeysAreNoAnswer", [] { HULoading::OnBtnRepairClick(); }, "39q\n ", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HotUpdateTerminalTest, AClickThatFailsIsLoggedAndTheRunGoesOn) {
+    testing::fs::remove(content / "version.txt");  // the retried check cannot read the installation
+    HotUpdateTerminal terminal(in.read, out.write);
+    HULoading::Open();
+    HULoading::AlertLoginFailed("504");
+    terminal.Tick();
+    in.Type("1");
+    EXPECT_NO_THROW(terminal.Tick());
+    EXPECT_TRUE(Logged("the click on [1] 重新登录 failed: ")) << AllLines();
+    EXPECT_TRUE(Top<UI_Alert>());
+}
+
+// A pseudo-terminal: the shell's side (`slave`) and the side a person types on (`master`).
+struct Pty {
+    int master = -1, slave = -1;
+    Pty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    }
+    ~Pty() {
+        close(slave);
+        close(master);
+    }
+    tcflag_t LocalModes() const {
+        termios mode{};
+        tcgetattr(slave, &mode);
+        return mode.c_lflag;
+    }
+};
+
+TEST_F(HotUpdateTerminalTest, OnARealTerminalKeysArriveUnbufferedAndTheModeIsRestored) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    const tcflag_t before = pty.LocalModes();
+    ASSERT_TRUE(before & ICANON);
+    {
+        HotUpdateTerminal terminal(pty.slave, pty.slave);
+        ASSERT_TRUE(terminal.drawing());
+        EXPECT_FALSE(pty.LocalModes() & (ICANON | ECHO));
+        EXPECT_TRUE(pty.LocalModes() & ISIG);  // ^C still interrupts
+        HULoading::Open();
+        HULoading::OnBtnRepairClick();
+        terminal.Tick();
+        // One key, no Enter: a line-buffered terminal would hold it back.
+        ASSERT_EQ(write(pty.master, "x", 1), 1);
+        terminal.Tick();
+        EXPECT_FALSE(Top<UI_Alert2>());
+    }
+    EXPECT_EQ(pty.LocalModes(), before);
+}
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    bool ownHandler;  // the process had a handler of its own, which exits with 42
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class HotUpdateTerminalSignalTest : public ::testing::TestWithParam<SignalCase> {};
+
+extern "C" void ExitWith42(int) { _exit(42); }
+
+TEST_P(HotUpdateTerminalSignalTest, AnEndingSignalRestoresTheTerminalAndStillEndsTheProcess) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    const tcflag_t before = pty.LocalModes();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (GetParam().ownHandler) std::signal(GetParam().signal, ExitWith42);
+        HotUpdateTerminal terminal(pty.slave, pty.slave);
+        if (pty.LocalModes() & ICANON) _exit(3);  // never went raw
+        std::raise(GetParam().signal);
+        _exit(4);  // the signal did not end the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (GetParam().ownHandler) {
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 42);
+    } else {
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), GetParam().signal);
+    }
+    EXPECT_EQ(pty.LocalModes(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HotUpdateTerminalSignalTest,
+                         ::testing::Values(SignalCase{"Term", SIGTERM, false}, SignalCase{"Hangup", SIGHUP, false},
+                                           SignalCase{"InterruptWithItsOwnHandler", SIGINT, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace rook::cli
