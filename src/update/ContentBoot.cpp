@@ -1,9 +1,11 @@
 #include "update/ContentBoot.h"
 
+#include "app/AppSettings.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
 #include "update/GameVersion.h"
 #include "update/GateConfig.h"
+#include "util/GlitchmoorTool.h"
 #include "util/Log.h"
 
 namespace rook {
@@ -16,6 +18,7 @@ std::string Shown(const std::optional<std::string>& text) { return text ? *text 
 ContentBootReport ContentBoot::Prepare(bool isSimulateGameUpdate) {
     KResourceModule::Instance(isSimulateGameUpdate);
     ResMgr::SetFileSearchStrategy();
+    GlitchmoorTool::AppId = AppSettings::Load().crashReporterAppId;
     ContentBootReport report;
     report.stage = GateConfig::GetStage();
     report.gateUrl = GateConfig::GateUrl();

@@ -9,7 +9,7 @@ class GlitchmoorTool {
 public:
     static GlitchmoorTool& Instance();
 
-    // The crash reporter's app id at the service, a configuration value.
+    // The crash reporter's app id at the service, from the package settings (set at boot).
     static inline std::string AppId;
     static inline const std::string VersionFileName = "version.txt";
 

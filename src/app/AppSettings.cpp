@@ -1,0 +1,96 @@
+#include "app/AppSettings.h"
+
+#include <optional>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "resources/KResourceModule.h"
+#include "util/Log.h"
+
+namespace rook {
+namespace {
+
+struct Member {
+    const char* name;
+    std::string AppSettings::*field;
+};
+
+constexpr Member kMembers[] = {
+    {"sdkGameId", &AppSettings::sdkGameId},
+    {"sdkAppKey", &AppSettings::sdkAppKey},
+    {"wechatAppId", &AppSettings::wechatAppId},
+    {"qqAppId", &AppSettings::qqAppId},
+    {"wechatUniversalLink", &AppSettings::wechatUniversalLink},
+    {"crashReporterAppId", &AppSettings::crashReporterAppId},
+};
+
+[[noreturn]] void Fail(std::string_view source, const std::string& why) {
+    throw AppSettingsError(std::string(source) + ": " + why);
+}
+
+std::optional<AppSettings>& CurrentSlot() {
+    static std::optional<AppSettings> current;
+    return current;
+}
+
+}  // namespace
+
+AppSettings AppSettings::Defaults() {
+    AppSettings s;
+    s.sdkGameId = "20481";
+    s.sdkAppKey = "7c3e9a1f5b2d4e8a0f6c1b9d3a7e5f20";
+    s.wechatAppId = "wx5d1e7c9a3b2f4e60";
+    s.qqAppId = "1106482093";
+    s.wechatUniversalLink = "https://rook.example.com/wechat/";
+    // The crash reporter has had no app id of its own so far.
+    s.crashReporterAppId = "";
+    return s;
+}
+
+AppSettings AppSettings::Parse(std::string_view text, std::string_view source) {
+    nlohmann::json root;
+    try {
+        root = nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& e) {
+        Fail(source, std::string("not JSON: ") + e.what());
+    }
+    if (!root.is_object()) Fail(source, "must be a JSON object");
+    AppSettings s = Defaults();
+    for (const Member& m : kMembers) {
+        const auto it = root.find(m.name);
+        if (it == root.end()) continue;
+        if (!it->is_string()) Fail(source, std::string("\"") + m.name + "\" must be a string, it is " + it->type_name());
+        s.*m.field = it->get<std::string>();
+    }
+    // The key's text stays out of the message: only its length is told.
+    if (s.sdkAppKey.size() != AppKeyLength) {
+        Fail(source, "\"sdkAppKey\" must be " + std::to_string(AppKeyLength) + " characters, it has " +
+             std::to_string(s.sdkAppKey.size()));
+    }
+    for (const auto& [name, value] : root.items()) {
+        bool known = false;
+        for (const Member& m : kMembers) known = known || name == m.name;
+        if (!known) Log::Warning("{0}: unknown member \"{1}\" ignored", source, name);
+    }
+    return s;
+}
+
+const AppSettings& AppSettings::Load() {
+    if (!KResourceModule::IsStreamingAssetsExists(FileName)) {
+        Log::Info("{0}: not in the package, using the built-in settings", FileName);
+        Set(Defaults());
+    } else {
+        Set(Parse(KResourceModule::LoadSyncFromStreamingAssets(FileName)));
+    }
+    return *CurrentSlot();
+}
+
+const AppSettings& AppSettings::Current() {
+    if (!CurrentSlot()) Load();
+    return *CurrentSlot();
+}
+
+void AppSettings::Set(AppSettings settings) { CurrentSlot() = std::move(settings); }
+
+}  // namespace rook

@@ -1,0 +1,48 @@
+#pragma once
+// The package's own settings: the identifiers of this build at outside services (the
+// publisher SDK, WeChat and QQ sharing, the crash reporter) and the SDK app key. They come
+// from the in-app file "appSettings.json" (docs/formats.md); a package without one runs on the
+// built-in demo settings.
+//
+// The app key is a secret: nothing here logs it, and error messages never quote it.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace rook {
+
+// A settings file that is not a JSON object, or a member of the wrong kind; the message
+// names the file and the member.
+class AppSettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class AppSettings {
+public:
+    static constexpr std::string_view FileName = "appSettings.json";
+    static constexpr std::size_t AppKeyLength = 32;
+
+    std::string sdkGameId;
+    std::string sdkAppKey;
+    std::string wechatAppId;
+    std::string qqAppId;
+    std::string wechatUniversalLink;
+    std::string crashReporterAppId;
+
+    static AppSettings Defaults();
+    // Members the text leaves out keep their built-in values; members it does not know are
+    // warned about and ignored. Throws AppSettingsError, its message starting with `source`.
+    static AppSettings Parse(std::string_view text, std::string_view source = FileName);
+
+    // Reads the in-app file (the built-in settings when the package has none) and makes the
+    // result current. A malformed file throws AppSettingsError and leaves the current ones.
+    static const AppSettings& Load();
+    // The current settings; loaded at the first use.
+    static const AppSettings& Current();
+    // Replaces the current settings (a command-line override).
+    static void Set(AppSettings settings);
+};
+
+}  // namespace rook

@@ -1,0 +1,103 @@
+#include "app/AppSettings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "resources/ContentTest.h"
+#include "update/ContentBoot.h"
+#include "util/GlitchmoorTool.h"
+
+namespace rook {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::RootKind;
+
+const char* kFull = R"({
+  "sdkGameId": "90210",
+  "sdkAppKey": "abcdefghijklmnopqrstuvwxyz012345",
+  "wechatAppId": "wx-test",
+  "qqAppId": "q-test",
+  "wechatUniversalLink": "https://link.example/",
+  "crashReporterAppId": "crash-test"
+})";
+
+class AppSettingsTest : public testing::ContentTest {};
+
+TEST_F(AppSettingsTest, PackageWithoutTheFileRunsOnBuiltInSettings) {
+    UseRoot(RootKind::WindowsFolder);
+    const AppSettings& s = AppSettings::Load();
+    EXPECT_EQ(s.sdkGameId, AppSettings::Defaults().sdkGameId);
+    EXPECT_EQ(s.sdkAppKey.size(), AppSettings::AppKeyLength);
+    EXPECT_FALSE(s.wechatAppId.empty());
+    EXPECT_FALSE(s.qqAppId.empty());
+    EXPECT_FALSE(s.wechatUniversalLink.empty());
+}
+
+TEST_F(AppSettingsTest, ReadsEveryMemberThroughTheAppPackage) {
+    InApp("appSettings.json", kFull);
+    UseRoot(RootKind::AndroidPackage);
+    const AppSettings& s = AppSettings::Current();
+    EXPECT_EQ(s.sdkGameId, "90210");
+    EXPECT_EQ(s.sdkAppKey, "abcdefghijklmnopqrstuvwxyz012345");
+    EXPECT_EQ(s.wechatAppId, "wx-test");
+    EXPECT_EQ(s.qqAppId, "q-test");
+    EXPECT_EQ(s.wechatUniversalLink, "https://link.example/");
+    EXPECT_EQ(s.crashReporterAppId, "crash-test");
+}
+
+TEST_F(AppSettingsTest, LeftOutMembersKeepTheirDefaultsUnknownOnesAreWarned) {
+    const AppSettings s = AppSettings::Parse(R"({"qqAppId": "q-9", "qqAppID": "typo"})");
+    EXPECT_EQ(s.qqAppId, "q-9");
+    EXPECT_EQ(s.sdkGameId, AppSettings::Defaults().sdkGameId);
+    EXPECT_EQ(s.sdkAppKey, AppSettings::Defaults().sdkAppKey);
+    EXPECT_TRUE(Logged("unknown member \"qqAppID\""));
+}
+
+TEST_F(AppSettingsTest, MalformedFilesNameTheFileNeverTheKey) {
+    const std::string shortKey = "0123456789abcdef0123456789abcde";  // 31 characters
+    const struct {
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {"{\"sdkGameId\": ", "not JSON"},
+        {"[\"sdkGameId\"]", "must be a JSON object"},
+        {R"({"sdkGameId": 20481})", "\"sdkGameId\" must be a string, it is number"},
+        {R"({"crashReporterAppId": null})", "\"crashReporterAppId\" must be a string, it is null"},
+        {R"({"sdkAppKey": ")" + shortKey + R"("})", "\"sdkAppKey\" must be 32 characters, it has 31"},
+    };
+    for (const auto& c : cases) {
+        try {
+            AppSettings::Parse(c.text);
+            ADD_FAILURE() << c.text;
+        } catch (const AppSettingsError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(std::string("appSettings.json: ") + c.why)) << c.text;
+            EXPECT_THAT(e.what(), Not(HasSubstr(shortKey)));
+        }
+    }
+}
+
+TEST_F(AppSettingsTest, BrokenFileFailsTheLoadAndKeepsTheCurrentSettings) {
+    AppSettings mine = AppSettings::Defaults();
+    mine.sdkGameId = "set-before";
+    AppSettings::Set(mine);
+    InApp("appSettings.json", "{");
+    UseRoot(RootKind::WindowsFolder);
+    EXPECT_THROW(AppSettings::Load(), AppSettingsError);
+    EXPECT_EQ(AppSettings::Current().sdkGameId, "set-before");
+}
+
+TEST_F(AppSettingsTest, BootHandsTheCrashReporterItsAppId) {
+    InApp("version.txt", "1.0.0");
+    InApp("stage", "Develop");
+    InApp("configServer.json", R"({"Develop": {"Gate": "http://127.0.0.1:1"}})");
+    InApp("appSettings.json", kFull);
+    UseRoot(RootKind::WindowsFolder);
+    ContentBoot::Prepare(false);
+    EXPECT_EQ(GlitchmoorTool::AppId, "crash-test");
+    EXPECT_THAT(AllLines(), Not(HasSubstr("abcdefghijklmnopqrstuvwxyz012345")));
+}
+
+}  // namespace
+}  // namespace rook
