@@ -4,6 +4,8 @@
 // down and builds it again. It also hosts the update road's routines, so that a restart stops
 // them all at once, and keeps a small data cache that outlives restarts.
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +53,24 @@ public:
     static void SetData(const std::string& key, const std::string& value);
     static std::string GetData(const std::string& key);
     static void DelData(const std::string& key);
+
+    // The opening routine: the hot-update screen, then the two opening tracking events.
+    engine::Routine PlayTips();
+    // The deferred steps, reached by timed calls of these names.
+    void doFinishHotUpdate();
+    void doStartGame();
+    void DelayCheckUpdate();
+
+    // The launch id: whole seconds since 1970-01-01 UTC, "_", a number from 1 to 999999.
+    static std::string LaunchId(int64_t unixSeconds, int32_t random);
+    // Where the launch id's parts come from; empty means the system clock and a random device.
+    // `launchRandom(lo, hi)` answers a number from lo to hi, both included.
+    static inline std::function<int64_t()> launchClock;
+    static inline std::function<int32_t(int32_t lo, int32_t hi)> launchRandom;
+
+protected:
+    void Awake() override;
+    void Start() override;
 };
 
 }  // namespace rook

@@ -1,21 +1,32 @@
 #include "cli/RunCommand.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "app/AppSettings.h"
+#include "app/Main.h"
 #include "cli/Commands.h"
+#include "cli/HotUpdateTerminal.h"
 #include "lua/LuaModule.h"
+#include "net/NetworkManager.h"
+#include "platform/android/SimulatedSdk.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Platform.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
+#include "platform/ui/UIPackage.h"
 #include "resources/KResourceModule.h"
+#include "sdk/InitSdk.h"
 #include "update/ContentBoot.h"
+#include "update/GateConfig.h"
 #include "util/Log.h"
 
 namespace rook::cli {
@@ -107,10 +118,23 @@ int RunLuaFile(const std::string& file) {
     return 0;
 }
 
+// The SDK layer as the package's stage and settings build it, ending its start-up as asked.
+android::SimulatedSdkSettings SdkSettings(const RunSettings& s) {
+    android::SimulatedSdkSettings settings;
+    settings.sdkObject = std::string(InitSdk::SdkObjectName);
+    settings.stage = GateConfig::GetStage();
+    settings.appKey = AppSettings::Current().sdkAppKey;
+    android::SimulatedSdk::ParseBehaviour(s.sdk, settings);
+    return settings;
+}
+
 }  // namespace
 
 int Run(const RunSettings& s) {
     ApplySettings(s);
+    // A bad --sdk text is a usage error, found before anything runs.
+    android::SimulatedSdkSettings probe;
+    android::SimulatedSdk::ParseBehaviour(s.sdk, probe);
     Engine::SetClockMode(s.fast ? ClockMode::Virtual : ClockMode::Real);
     if (s.logFile) Log::SetIsLogFile(true);
     Log::Info("rook run: app {0}", Platform::InAppPath());
@@ -129,18 +153,38 @@ int Run(const RunSettings& s) {
     if (!s.lua.empty()) return RunLuaFile(s.lua);
     LuaModule::Instance();
 
+    // The UI toolkit reads its packages from the built-in resources, as on a phone.
+    ui::UIPackage::SetLoader([](const std::string& name) { return Resources::LoadText(name); });
+    // The Java layer is there before the first scene: the SDK facade finds it when it wakes.
+    android::SimulatedSdk sdk(SdkSettings(s));
+    sdk.Install();
+    Log::Info("rook run: SDK layer for stage {0}, start-up {1}", sdk.settings().stage, s.sdk);
     SceneManager::LoadScene("Launch", [] {
         auto main = GameObject::Create(kPersistentObjectName);
         main->DontDestroyOnLoad();
+        main->AddComponent<NetworkManager>();
+        main->AddComponent<Main>();
+        auto sdkObject = GameObject::Create(std::string(InitSdk::SdkObjectName));
+        sdkObject->DontDestroyOnLoad();
+        sdkObject->AddComponent<InitSdk>();
     });
 
     gStopSignal = 0;
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
+    // The hot-update screen as the player sees it: drawn on a terminal, log lines otherwise.
+    // It outlives the engine's shutdown, as the console may still write through it.
+    HotUpdateTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
+    terminal.AttachConsole();
     RunOptions options;
     options.frames = s.frames;
     options.realSeconds = s.seconds;
-    options.until = [] { return gStopSignal != 0; };
+    // Asked before every frame: the layer's delayed reports come due on the engine's clock.
+    options.until = [&sdk, &terminal] {
+        sdk.Tick();
+        terminal.Tick();
+        return gStopSignal != 0;
+    };
     RunResult result = Engine::Run(options);
     Log::Info("rook run: stopped after {0} frames ({1}), game time {2:0.00}s", result.frames, ReasonText(result.reason),
               Time::timeAsDouble());
@@ -173,6 +217,10 @@ void AddRunCommand(CLI::App& app, Commands& commands) {
     run->add_flag("--log-file", settings->logFile, "Write the daily log file under the document folder");
     run->add_option("--lua", settings->lua, "Run this Lua file in the shell's environment and exit (1 on a Lua error)")
         ->check(CLI::ExistingFile);
+    run->add_option("--sdk", settings->sdk,
+                    "How the simulated SDK layer's start-up ends: success, failure or never, optionally "
+                    "followed by :SECONDS of delay (success:2.5)")
+        ->default_val("success");
     run->callback([&commands, settings] { commands.chosen = [settings] { return Run(*settings); }; });
 }
 

@@ -22,11 +22,15 @@ struct RunSettings {
     bool logFile = false;
     // A Lua file to run in the environment instead of the frame loop.
     std::string lua;
+    // How the simulated SDK layer's start-up ends: "success", "failure" or "never",
+    // optionally with ":" and a delay in seconds.
+    std::string sdk = "success";
 };
 
 // Reads the installed content (roots, search strategy, stage, gate configuration, versions),
-// then boots the engine with the first scene and its persistent object and runs frames until
-// a limit, a quit request or SIGINT/SIGTERM. With `lua`, runs that file in the Lua
+// then boots the app as on a phone: the simulated SDK layer, and the first scene with the
+// launcher's persistent object "Main" (the launcher and the network manager) and the SDK
+// object "SDK" (the SDK facade). Runs frames until a limit, a quit request or SIGINT/SIGTERM. With `lua`, runs that file in the Lua
 // environment instead and stops. Answers the process exit code: 1 when the installed content
 // is broken or the Lua file fails.
 int Run(const RunSettings& settings);

@@ -36,7 +36,8 @@ TEST_F(RookRun, FastRunLeavesTodaysLogFile) {
     Result r = Rook("run --fast --seconds 5 --log-file --app " + app + " --doc " + (dir / "doc").string());
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_THAT(r.output, HasSubstr("clock virtual (fast)"));
-    EXPECT_THAT(r.output, HasSubstr("stopped after 150 frames"));
+    // The launcher runs the game at 35 frames per second.
+    EXPECT_THAT(r.output, HasSubstr("stopped after 175 frames"));
     int logs = 0;
     for (auto& e : fs::directory_iterator(dir / "doc" / "logs")) {
         EXPECT_THAT(e.path().filename().string(), ::testing::MatchesRegex("game_[0-9]+_[0-9]+_[0-9]+\\.log"));
@@ -66,6 +67,7 @@ TEST_F(RookRun, BadArgumentsAreNamed) {
         {"run --fast --platform symbian --app " + app + " --doc " + (dir / "d").string(), "unknown platform \"symbian\""},
         {"run --fast --frames 2 --seconds 1 --app " + app + " --doc " + (dir / "d").string(), "excludes"},
         {"run --app " + app, "--doc is required"},
+        {"run --fast --sdk maybe --app " + app + " --doc " + (dir / "d").string(), "maybe"},
         {"frobnicate", "subcommand is required"},
     };
     for (const auto& c : cases) {

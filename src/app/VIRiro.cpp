@@ -1,0 +1,57 @@
+#include "app/VIRiro.h"
+
+#include <optional>
+#include <string>
+
+#include "lua/LuaModule.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/SpriteAtlas.h"
+#include "platform/engine/SpriteAtlasManager.h"
+#include "platform/ui/DynamicFont.h"
+#include "platform/ui/FontManager.h"
+#include "resources/ResMgr.h"
+#include "sdk/InitSdk.h"
+#include "util/Log.h"
+
+namespace rook {
+namespace {
+
+// A built-in font resource, its file named with or without a font file's extension.
+std::optional<std::string> LoadFont(const std::string& path) {
+    for (const char* extension : {"", ".ttf", ".otf"}) {
+        if (auto bytes = engine::Resources::Load(path + extension)) return bytes;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void VIRiro::Awake() {
+    Instance = SelfAs<VIRiro>();
+    if (auto object = gameObject(); !object->transform()->parent()) object->DontDestroyOnLoad();
+    LuaModule::Instance();
+    engine::SpriteAtlasManager::SetAtlasRequested([](const std::string& name) {
+        return ResMgr::Instance().GetAsset<engine::SpriteAtlas>("atlas/" + name, "");
+    });
+    ResMgr::PreloadManifest();
+    InitSdk::trackGameEventVq("LuaEnvPreloadManifest", "", "");
+    RegisterFonts();
+    InitSdk::trackGameEventVq("LuaEnvInit", "", "");
+    LuaModule::Instance().CallScript("Init");
+    Log::Warning("重新初始化 init");
+}
+
+void VIRiro::RegisterFonts() {
+    for (const auto& [path, name] : fontDict) {
+        auto bytes = LoadFont(path);
+        if (!bytes) {
+            // The UI then draws that name with a system font.
+            Log::Warning("VIRiro: no built-in font resource {0}; the font {1} is not registered", path, name);
+            continue;
+        }
+        ui::FontManager::RegisterFont(std::make_shared<ui::DynamicFont>(name, std::move(*bytes)), name);
+    }
+}
+
+}  // namespace rook

@@ -1,0 +1,14 @@
+// VIRiro for scripts: VIRiro.Instance, the host of the scripts' routines, and its fontDict.
+
+#include "app/VIRiro.h"
+#include "lua/bind/ClassBuilder.h"
+#include "lua/bind/ScriptFace.h"
+#include "platform/engine/Component.h"
+
+ROOK_SCRIPT_FACE(VIRiro) {
+    using rook::VIRiro;
+    rook::lua::ClassBuilder<VIRiro>(env, "VIRiro")
+        .Base<rook::engine::Component>()
+        .StaticField("Instance", &VIRiro::Instance)
+        .Field("fontDict", &VIRiro::fontDict);
+}
