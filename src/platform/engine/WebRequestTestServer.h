@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -59,6 +60,13 @@ struct TestHttpResponse {
     int delayMs = 0;        // before answering (cut short when the server stops)
     size_t chunkSize = 0;   // > 0: the body goes out in pieces of this size...
     int chunkDelayMs = 0;   // ...with this pause between them
+    // Faults and holds, with the full length announced: only the first `cutAfter` bytes of
+    // the body go out before the connection closes (a transfer broken mid-body)...
+    size_t cutAfter = SIZE_MAX;
+    // ...or, with `release`, the first `holdAt` bytes go out, then the rest once release()
+    // answers true (asked every few milliseconds; cut short when the server stops).
+    size_t holdAt = 0;
+    std::function<bool()> release;
 };
 
 class WebRequestTestServer {
@@ -74,6 +82,8 @@ public:
     void Handle(const std::string& method, const std::string& path, Handler handler) {
         handlers_[method + " " + path] = std::move(handler);
     }
+    // Before Start: answers every request that has no handler of its own (instead of 404).
+    void Fallback(Handler handler) { fallback_ = std::move(handler); }
 
     void Start() {
         listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -216,7 +226,9 @@ private:
         if (ReadRequest(fd, request)) {
             TestHttpResponse response;
             auto it = handlers_.find(request.method + " " + request.path);
-            if (it == handlers_.end()) {
+            if (it == handlers_.end() && fallback_) {
+                fallback_(request, response);
+            } else if (it == handlers_.end()) {
                 response.status = 404;
             } else {
                 it->second(request, response);
@@ -226,9 +238,18 @@ private:
             for (const auto& [n, v] : response.headers) head += n + ": " + v + "\r\n";
             head += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n";
             bool ok = Send(fd, head.data(), head.size());
-            size_t step = response.chunkSize ? response.chunkSize : std::max<size_t>(response.body.size(), 1);
-            for (size_t at = 0; ok && at < response.body.size() && !stopping_; at += step) {
-                ok = Send(fd, response.body.data() + at, std::min(step, response.body.size() - at));
+            const size_t limit = std::min(response.body.size(), response.cutAfter);
+            size_t step = response.chunkSize ? response.chunkSize : std::max<size_t>(limit, 1);
+            size_t hold = response.release ? std::min(response.holdAt, limit) : limit;
+            for (size_t at = 0; ok && at < limit && !stopping_;) {
+                if (at == hold && response.release) {
+                    while (!stopping_ && !response.release()) Pause(5);
+                    hold = limit;
+                    continue;
+                }
+                const size_t n = std::min({step, limit - at, hold > at ? hold - at : limit - at});
+                ok = Send(fd, response.body.data() + at, n);
+                at += n;
                 if (response.chunkSize) Pause(response.chunkDelayMs);
             }
             ++served_;
@@ -238,6 +259,7 @@ private:
     }
 
     std::map<std::string, Handler> handlers_;
+    Handler fallback_;
     int listen_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
