@@ -13,7 +13,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   zlib1g-dev libzip-dev libssl-dev libcurl4-openssl-dev libasio-dev
   nlohmann-json3-dev libpugixml-dev libstb-dev libfmt-dev libcli11-dev libglm-dev
-  libcpp-httplib-dev liblua5.4-dev lua-cjson-dev libprotobuf-dev protobuf-compiler libsqlite3-dev
+  libcpp-httplib-dev liblua5.4-dev lua-cjson-dev libprotobuf-dev libprotoc-dev protobuf-compiler libsqlite3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev nginx-light
 )
 
@@ -53,11 +53,8 @@ case $cmd in
   demo)
     install_packages
     dir=$(build release)
-    work=$(mktemp -d /tmp/rook-demo.XXXXXX)
-    # Until the full demo exists: pack the example game and run the shell on the package.
-    "$dir/rook" pack "$top/examples/game" "$work/game.apk"
-    "$dir/rook" run --fast --app "$work/game.apk" --doc "$work/doc/" --seconds 5 --log-file "$@"
-    echo "rook.sh demo: package, document folder and log file are in $work"
+    # The work folder stays: a second run takes the no-update road. Remove it to start over.
+    "$dir/rook" demo --work "$top/build/demo" "$@"
     ;;
   test)
     mode=debug

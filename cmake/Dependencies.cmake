@@ -16,6 +16,8 @@ pkg_check_modules(PROTOBUF REQUIRED IMPORTED_TARGET protobuf)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 find_library(LUA_CJSON_LIBRARY NAMES liblua5.4-cjson.a REQUIRED)
 find_program(PROTOC_EXECUTABLE protoc REQUIRED)
+# The development servers of `rook serve`; Debian builds cpp-httplib as a library.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(CLI11 QUIET)
 if(NOT TARGET CLI11::CLI11)
   # Debian's CLI11 ships headers only, without a CMake package.

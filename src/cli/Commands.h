@@ -14,5 +14,7 @@ struct Commands {
 
 void AddRunCommand(CLI::App& app, Commands& commands);
 void AddPackCommand(CLI::App& app, Commands& commands);
+void AddServeCommand(CLI::App& app, Commands& commands);
+void AddDemoCommand(CLI::App& app, Commands& commands);
 
 }  // namespace rook::cli

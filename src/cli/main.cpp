@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
     rook::cli::Commands commands;
     rook::cli::AddRunCommand(app, commands);
     rook::cli::AddPackCommand(app, commands);
+    rook::cli::AddServeCommand(app, commands);
+    rook::cli::AddDemoCommand(app, commands);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -9,4 +9,8 @@
 #if defined(__SANITIZE_THREAD__) && !defined(ASIO_DISABLE_FENCED_BLOCK)
 #define ASIO_DISABLE_FENCED_BLOCK
 #endif
+// asio picks its aligned allocation from the standard library's configuration, which only
+// exists once a standard header has been read: without this, translation units that include
+// asio first free with operator delete what the others allocate with aligned_alloc.
+#include <cstddef>
 #include <asio.hpp>

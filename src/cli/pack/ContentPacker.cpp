@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AppSettings.h"
+#include "cli/pack/ProtoSchema.h"
 #include "cli/pack/ZipWriter.h"
 #include "platform/native/Zelua.h"
 #include "resources/BundleConfig.h"
@@ -172,10 +174,21 @@ void ContentPacker::PackManifest(PackResult& out) {
     AddBundle(out, name, {{"AssetBundleManifest.manifest", manifest.dump(1), false}});
 }
 
-void ContentPacker::PackLuaPackages(PackResult& out) {
+void ContentPacker::PackLuaPackages(PackResult& out, const std::string& schema) {
+    std::map<std::string, std::vector<ZipEntry>> packages;
     for (const auto& [name, files] : project_.luaPackages) {
-        std::vector<ZipEntry> entries;
-        for (const auto& f : files) entries.push_back({f.rel, ReadFile(f.path), false});
+        auto& entries = packages[name];
+        for (const auto& f : files) {
+            if (!schema.empty() && name == ProtoSchema::kPackage && f.rel == ProtoSchema::kEntry) {
+                out.warnings.push_back("LuaPackages/" + name + "/" + f.rel + " is replaced by the schema compiled from " +
+                                       ProtoSchema::kFolder + "/");
+                continue;
+            }
+            entries.push_back({f.rel, ReadFile(f.path), false});
+        }
+    }
+    if (!schema.empty()) packages[ProtoSchema::kPackage].push_back({ProtoSchema::kEntry, schema, false});
+    for (const auto& [name, entries] : packages) {
         const std::string zip = ZipWriter::Build(entries);
         int32_t n = 0;
         uint8_t* wrapped = native::wrap(reinterpret_cast<const uint8_t*>(zip.data()), static_cast<int32_t>(zip.size()), &n);
@@ -195,17 +208,35 @@ std::string ContentPacker::VersionList(const std::map<std::string, PackedFile>& 
     return text;
 }
 
+namespace {
+
+// The package settings are optional (the shell has built-in ones); a broken file fails the
+// build, naming it, rather than the shell at boot.
+void PackSettings(const fs::path& root, PackResult& out) {
+    const fs::path file = root / AppSettings::FileName;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    std::string text = ReadFile(file);
+    AppSettings::Parse(text, file.string());
+    out.files[std::string(AppSettings::FileName)] = {std::move(text), false};
+}
+
+}  // namespace
+
 PackResult ContentPacker::Run() {
     PackResult out;
     out.files["version.txt"] = {version_, false};
     out.files["stage"] = {project_.stage, false};
     out.files["configServer.json"] = {project_.configServer, false};
+    PackSettings(project_.root, out);
     PackAssets(out);
     std::map<std::string, std::string> fileToBundle;
     PackScripts(out, fileToBundle);
     PackConfig(out, fileToBundle);
     PackManifest(out);
-    PackLuaPackages(out);
+    const CompiledSchema schema = ProtoSchema::Compile(project_.root / ProtoSchema::kFolder);
+    out.warnings.insert(out.warnings.end(), schema.warnings.begin(), schema.warnings.end());
+    PackLuaPackages(out, schema.bytes);
     for (const auto& f : project_.resources) out.files["Resources/" + f.rel] = {ReadFile(f.path), false};
     const std::string listPath = bundlesDir_ + "version_list";
     out.files[listPath] = {Util::Zip(VersionList(out.files, listPath)), false};

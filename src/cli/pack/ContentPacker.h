@@ -2,8 +2,8 @@
 // The content build: turns a content project into the in-app content the shell reads —
 // bundles by pack setting, each behind its name-offset prefix; the manifest bundle named
 // after the platform; the config bundle "confs" ("bundle", "filetobundle"); script bundles
-// "ldt/..."; wrapped Lua packages; built-in resources; and the gzip version list. Layout in
-// docs/formats.md ("The content build").
+// "ldt/..."; wrapped Lua packages, "clientNet" with the compiled protocol schema (ProtoSchema);
+// built-in resources; and the gzip version list. Layout in docs/formats.md ("The content build").
 
 #include <map>
 #include <string>
@@ -44,7 +44,8 @@ private:
     void PackScripts(PackResult& out, std::map<std::string, std::string>& fileToBundle);
     void PackConfig(PackResult& out, const std::map<std::string, std::string>& fileToBundle);
     void PackManifest(PackResult& out);
-    void PackLuaPackages(PackResult& out);
+    // `schema`: the compiled protocol, "" when the project has none.
+    void PackLuaPackages(PackResult& out, const std::string& schema);
     void AddBundle(PackResult& out, const std::string& bundlePath, const std::vector<struct ZipEntry>& entries);
 
     const ContentProject& project_;

@@ -1,0 +1,145 @@
+// rook serve: the development servers on loopback (docs/serve.md).
+
+#include <pthread.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#include "cli/Commands.h"
+#include "cli/serve/ContentHost.h"
+#include "cli/serve/DemoSchema.h"
+#include "cli/serve/GameSchema.h"
+#include "cli/serve/GameServer.h"
+#include "cli/serve/GateServer.h"
+#include "cli/serve/HttpService.h"
+#include "cli/serve/ServeLog.h"
+
+namespace rook::cli {
+namespace {
+
+struct ServeSettings {
+    std::string host = "127.0.0.1";
+    int gatePort = -1;
+    std::string policy;
+    std::string reports;
+    std::string content;
+    int contentPort = 0;
+    int gamePort = -1;
+    std::string schema;
+};
+
+std::string ReadSchema(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read the schema " + file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Blocks the stop signals in this thread and every thread it starts afterwards, so that
+// only the sigwait below takes them.
+class StopSignals {
+public:
+    StopSignals() {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &set_, &old_);
+    }
+    ~StopSignals() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    int Wait() {
+        int sig = 0;
+        sigwait(&set_, &sig);
+        return sig;
+    }
+
+private:
+    sigset_t set_;
+    sigset_t old_;
+};
+
+int Serve(const ServeSettings& s) {
+    if (s.gatePort < 0 && s.content.empty() && s.gamePort < 0)
+        throw std::invalid_argument("rook serve needs --gate, --content or --game");
+    StopSignals signals;
+    serve::ServeLog log;
+    std::vector<std::string> ready;
+
+    std::unique_ptr<serve::GameServer> game;
+    std::map<std::string, std::string> variables;
+    if (s.gamePort >= 0) {
+        auto schema = s.schema.empty() ? std::make_shared<serve::GameSchema>(serve::DemoSchemaBytes(), "the demo schema")
+                                       : std::make_shared<serve::GameSchema>(ReadSchema(s.schema), s.schema);
+        game = std::make_unique<serve::GameServer>(schema, log);
+        const int port = game->Start(s.host, s.gamePort);
+        const bool v6 = s.host.find(':') != std::string::npos;
+        variables["game"] = (v6 ? "[" + s.host + "]" : s.host) + ":" + std::to_string(port);
+        ready.push_back("rook serve: game tcp://" + variables["game"]);
+    }
+    std::unique_ptr<serve::GateServer> gate;
+    if (s.gatePort >= 0) {
+        gate = std::make_unique<serve::GateServer>(s.policy, s.reports, variables, log);
+        ready.push_back("rook serve: gate " + serve::HttpService::Url(s.host, gate->Start(s.host, s.gatePort)));
+    }
+    std::unique_ptr<serve::ContentHost> content;
+    if (!s.content.empty()) {
+        content = std::make_unique<serve::ContentHost>(s.content, log);
+        ready.push_back("rook serve: content " + serve::HttpService::Url(s.host, content->Start(s.host, s.contentPort)));
+    }
+    for (const auto& line : ready) log.Line(line);
+    log.Line("rook serve: ready; SIGINT or SIGTERM stops");
+
+    const int sig = signals.Wait();
+    log.Line(std::string("rook serve: stopping on ") + (sig == SIGINT ? "SIGINT" : "SIGTERM"));
+    if (gate) {
+        gate->Stop();
+        log.Line("gate: requests " + gate->counts().Summary());
+    }
+    if (content) {
+        content->Stop();
+        log.Line("content: requests " + content->counts().Summary());
+    }
+    if (game) {
+        game->Stop();
+        log.Line("game: connections " + std::to_string(game->connections()) + ", received " +
+                 game->received().Summary() + ", sent " + game->sent().Summary());
+    }
+    return 0;
+}
+
+}  // namespace
+
+void AddServeCommand(CLI::App& app, Commands& commands) {
+    auto s = std::make_shared<ServeSettings>();
+    auto* serve = app.add_subcommand("serve", "Run development servers: a gate, a content host, the demo game server");
+    serve->footer(
+        "Each server prints a line with its URL once it listens, then \"rook serve: ready\".\n"
+        "Port 0 picks a free port. SIGINT or SIGTERM stops them all; rook serve then prints\n"
+        "what each served and exits 0. Policy and reports formats: docs/serve.md.");
+    serve->add_option("--host", s->host, "Address to listen on")->default_val("127.0.0.1");
+    auto* gate = serve->add_option("--gate", s->gatePort, "Gate port: POST /auth/checkupdate and /auth/reportevent")
+                     ->check(CLI::Range(0, 65535));
+    auto* policy = serve->add_option("--policy", s->policy, "The gate's policy file (JSON)")->check(CLI::ExistingFile);
+    auto* reports = serve->add_option("--reports", s->reports, "Append the gate's event reports to this file, one JSON line each");
+    gate->needs(policy);
+    policy->needs(gate);
+    reports->needs(gate);
+    auto* content = serve->add_option("--content", s->content, "Serve the files below this folder over HTTP GET")
+                        ->check(CLI::ExistingDirectory);
+    serve->add_option("--content-port", s->contentPort, "Content host port")
+        ->check(CLI::Range(0, 65535))
+        ->default_val(0)
+        ->needs(content);
+    auto* game = serve->add_option("--game", s->gamePort, "Demo game server port (the game-server framing over TCP)")
+                     ->check(CLI::Range(0, 65535));
+    serve->add_option("--schema", s->schema, "The game server's schema: a serialized FileDescriptorSet (default: the demo's)")
+        ->check(CLI::ExistingFile)
+        ->needs(game);
+    serve->callback([&commands, s] { commands.chosen = [s] { return Serve(*s); }; });
+}
+
+}  // namespace rook::cli
