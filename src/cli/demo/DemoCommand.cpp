@@ -1,0 +1,345 @@
+// `rook demo`: the whole road on one machine. It packs the example game at 1.0.0 into an app
+// package and a changed 1.0.1 (a changed script, a changed and a new bundle) into a content
+// folder, starts the gate, the content host and the game server (`rook serve`), runs the shell
+// on the package, which finds the hot update, downloads it, restarts into 1.0.1 and plays the
+// demo exchange with the game server, then prints what happened. The document folder stays,
+// so a second run takes the no-update road.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "cli/demo/ChildProcess.h"
+#include "cli/pack/ContentPacker.h"
+#include "cli/pack/ContentProject.h"
+#include "cli/pack/PackOutput.h"
+
+namespace rook::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The example project's configServer.json names the gate and the content host on these
+// addresses; the demo's copies name the ports it serves on instead.
+constexpr const char* kGateAddress = "127.0.0.1:18080";
+constexpr const char* kContentAddresses[] = {"127.0.0.1:18090", "127.0.0.1:18091"};
+constexpr const char* kFrom = "1.0.0";
+constexpr const char* kTo = "1.0.1";
+
+struct DemoSettings {
+    std::string work = "rook-demo";
+    std::string project;
+    double seconds = 120;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// A port nothing listens on now (the kernel's pick for port 0).
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) throw std::runtime_error("no socket for a free port");
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+    close(fd);
+    if (!ok) throw std::runtime_error("cannot find a free port");
+    return ntohs(addr.sin_port);
+}
+
+struct Ports {
+    int gate = 0;
+    int content = 0;
+};
+
+// The ports of this work folder: picked on its first run and kept, because the content that
+// a run installs names them (its configServer.json) and later runs must find them again.
+Ports WorkPorts(const fs::path& work) {
+    const fs::path file = work / "ports.txt";
+    Ports p;
+    std::ifstream in(file);
+    if (in >> p.gate >> p.content && p.gate > 0 && p.content > 0) return p;
+    p.gate = FreePort();
+    do p.content = FreePort();
+    while (p.content == p.gate);
+    fs::create_directories(work);
+    std::ofstream(file) << p.gate << " " << p.content << "\n";
+    return p;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+    size_t i = 0;
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    return s.substr(i);
+}
+
+// A fresh copy of the project at `version`, with the demo's options script.
+fs::path CopyProject(const fs::path& source, const fs::path& to, const std::string& version, const std::string& content,
+                     const Ports& ports) {
+    fs::remove_all(to);
+    fs::create_directories(to.parent_path());
+    fs::copy(source, to, fs::copy_options::recursive);
+    WriteText(to / "version.txt", version + "\n");
+    std::string config = ReplaceAll(ReadText(to / "configServer.json"), kGateAddress, "127.0.0.1:" + std::to_string(ports.gate));
+    for (const char* address : kContentAddresses)
+        config = ReplaceAll(config, address, "127.0.0.1:" + std::to_string(ports.content));
+    WriteText(to / "configServer.json", config);
+    WriteText(to / "Lua/Demo/Options.lua", "-- Written by rook demo.\nreturn { content = \"" + content +
+                                               "\", quitWhenDone = true }\n");
+    return to;
+}
+
+// 1.0.1: the options script says so, the hero material changes colour, and a new UI folder
+// becomes a new bundle.
+void ChangeForUpdate(const fs::path& project) {
+    const fs::path material = project / "Assets/BundleResources/materials/hero.mat";
+    std::string text = ReadText(material);
+    const auto at = text.find("[1, 0.9, 0.9, 1]");
+    if (at == std::string::npos) throw std::runtime_error("the example's hero.mat is not the expected one: " + material.string());
+    text.replace(at, std::strlen("[1, 0.9, 0.9, 1]"), "[0.8, 1, 0.8, 1]");
+    WriteText(material, text);
+    const fs::path banner = project / "Assets/BundleResources/ui/demo/banner.png";
+    fs::create_directories(banner.parent_path());
+    fs::copy_file(project / "Assets/BundleResources/ui/login/btn.png", banner, fs::copy_options::overwrite_existing);
+}
+
+pack::PackResult Pack(const fs::path& project) {
+    const auto read = pack::ContentProject::Read(project.string());
+    pack::ContentPacker packer(read, "Android", "");
+    auto result = packer.Run();
+    for (const auto& w : result.warnings) std::fprintf(stderr, "rook demo: pack warning: %s\n", w.c_str());
+    return result;
+}
+
+std::string Policy() {
+    return std::string(R"({
+  "default": { "updateType": 0, "target": "${version}", "isWhiteDevice": false, "server": "${game}" },
+  "rules": [
+    { "name": "content before )") + kTo + R"(", "match": { "version": ")" + kFrom + R"(" },
+      "answer": { "updateType": 3, "target": ")" + kTo + R"(" } }
+  ]
+}
+)";
+}
+
+std::optional<std::string> DocVersion(const fs::path& doc) {
+    std::error_code ec;
+    if (!fs::exists(doc / "version.txt", ec)) return std::nullopt;
+    return Trim(ReadText(doc / "version.txt"));
+}
+
+// The log lines this run added to the daily files under the document folder.
+std::vector<std::string> NewLogLines(const fs::path& logs, const std::map<fs::path, std::uintmax_t>& before) {
+    std::vector<std::string> lines;
+    std::error_code ec;
+    if (!fs::is_directory(logs, ec)) return lines;
+    for (const auto& entry : fs::directory_iterator(logs, ec)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string text = ReadText(entry.path());
+        auto it = before.find(entry.path());
+        const size_t from = it == before.end() ? 0 : std::min<size_t>(it->second, text.size());
+        std::istringstream in(text.substr(from));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::map<fs::path, std::uintmax_t> LogSizes(const fs::path& logs) {
+    std::map<fs::path, std::uintmax_t> sizes;
+    std::error_code ec;
+    if (!fs::is_directory(logs, ec)) return sizes;
+    for (const auto& entry : fs::directory_iterator(logs, ec)) {
+        if (entry.is_regular_file()) sizes[entry.path()] = entry.file_size();
+    }
+    return sizes;
+}
+
+// The text after "demo: " of each demo line; the text of a log line starts after "]".
+std::vector<std::string> DemoLines(const std::vector<std::string>& log) {
+    std::vector<std::string> out;
+    for (const auto& line : log) {
+        const auto at = line.find("]demo: ");
+        if (at != std::string::npos) out.push_back(line.substr(at + 7));
+    }
+    return out;
+}
+
+bool LogHas(const std::vector<std::string>& log, const std::string& text) {
+    for (const auto& line : log) {
+        if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+struct Served {
+    int files = 0;
+    std::uintmax_t bytes = 0;
+};
+
+// "content: 200 /1.0.1/Bundles/Android/x (1234 bytes)" lines of the content host.
+Served ContentServed(const std::vector<std::string>& serveOutput) {
+    static const std::regex line(R"(^content: 200 (\S+) \((\d+) bytes\))");
+    Served s;
+    for (const auto& l : serveOutput) {
+        std::smatch m;
+        if (std::regex_search(l, m, line)) {
+            ++s.files;
+            s.bytes += std::stoull(m[2].str());
+        }
+    }
+    return s;
+}
+
+std::string FindLine(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const auto& l : lines) {
+        if (l.rfind(prefix, 0) == 0) return l;
+    }
+    return "";
+}
+
+fs::path DefaultProject() {
+#ifdef ROOK_EXAMPLES_DIR
+    return fs::path(ROOK_EXAMPLES_DIR) / "game";
+#else
+    return "examples/game";
+#endif
+}
+
+int Demo(const DemoSettings& s) {
+    const fs::path work = fs::absolute(s.work).lexically_normal();
+    const fs::path source = s.project.empty() ? DefaultProject() : fs::path(s.project);
+    std::error_code ec;
+    if (!fs::is_directory(source, ec)) throw std::runtime_error("the example project is missing: " + source.string());
+    const fs::path doc = work / "doc";
+    const fs::path logs = doc / "logs";
+    std::printf("rook demo: work folder %s\n", work.string().c_str());
+    const Ports ports = WorkPorts(work);
+
+    // Content: the app package at 1.0.0 and the content host's 1.0.1.
+    const fs::path app = work / "app" / "game.apk";
+    const fs::path content = work / "content";
+    {
+        const auto from = CopyProject(source, work / "projects" / kFrom, kFrom, kFrom, ports);
+        pack::PackOutput::WritePackage(Pack(from), app.string());
+        const auto to = CopyProject(source, work / "projects" / kTo, kTo, kTo, ports);
+        ChangeForUpdate(to);
+        pack::PackOutput::WriteFolder(Pack(to), content / kTo);
+        std::printf("rook demo: packed %s into %s and %s into %s\n", kFrom, app.string().c_str(), kTo,
+                    (content / kTo).string().c_str());
+    }
+    const fs::path policy = work / "policy.json";
+    WriteText(policy, Policy());
+    const fs::path reports = work / "reports.jsonl";
+
+    const std::string self = ChildProcess::SelfPath();
+    ChildProcess serve({self, "serve", "--gate", std::to_string(ports.gate), "--policy", policy.string(), "--reports",
+                        reports.string(), "--content", content.string(), "--content-port", std::to_string(ports.content),
+                        "--game", "0"},
+                       {});
+    if (!serve.WaitForLine([](const std::string& l) { return l.rfind("rook serve: ready", 0) == 0; }, 20s)) {
+        serve.Stop(SIGTERM, 3s);
+        for (const auto& l : serve.output()) std::fprintf(stderr, "  %s\n", l.c_str());
+        std::fprintf(stderr, "rook demo: the servers did not start (ports %d and %d must be free; %s keeps them)\n",
+                     ports.gate, ports.content, (work / "ports.txt").string().c_str());
+        return 1;
+    }
+    for (const auto& l : serve.output()) {
+        if (l.rfind("rook serve: ", 0) == 0 && l.find("ready") == std::string::npos) std::printf("%s\n", l.c_str());
+    }
+
+    const auto before = DocVersion(doc);
+    const auto logSizes = LogSizes(logs);
+    std::printf("rook demo: running the shell (installed content: %s)\n", before ? before->c_str() : "none yet");
+    std::fflush(stdout);
+    std::vector<std::string> run = {self, "run", "--app", app.string(), "--doc", doc.string(), "--log-file", "--seconds",
+                                    std::to_string(s.seconds)};
+    ChildProcess::Options onTerminal;
+    onTerminal.captureOutput = false;
+    ChildProcess shell(run, onTerminal);
+    // The servers' event lines are read meanwhile, so their pipe never fills.
+    std::optional<int> code;
+    while (!(code = shell.Wait(200ms))) serve.Drain();
+    serve.Stop(SIGTERM, 5s);
+
+    const auto log = NewLogLines(logs, logSizes);
+    const auto demo = DemoLines(log);
+    const auto after = DocVersion(doc);
+    const bool hotUpdate = LogHas(log, "正常热更");
+    const bool noUpdate = LogHas(log, "不需要更新");
+    const Served served = ContentServed(serve.output());
+    const std::string game = FindLine(serve.output(), "game: connections");
+    const bool done = !demo.empty() && demo.back() == "done";
+
+    std::printf("\nrook demo: summary\n");
+    std::printf("  package version   %s\n", kFrom);
+    std::printf("  content before    %s\n", before ? before->c_str() : "none (first run)");
+    std::printf("  content after     %s\n", after ? after->c_str() : "none");
+    std::printf("  road              %s\n", hotUpdate ? "HotUpdate, then restart" : noUpdate ? "NoUpdate" : "unknown");
+    std::printf("  downloaded        %d files, %ju bytes (version list included)\n", served.files, served.bytes);
+    std::printf("  game server       %s\n", game.empty() ? "no connection" : game.c_str());
+    for (const auto& d : demo) std::printf("  demo: %s\n", d.c_str());
+    std::printf("  shell exit code   %d\n", *code);
+
+    const bool ok = *code == 0 && done && after && *after == kTo;
+    if (!ok) {
+        std::fprintf(stderr, "rook demo: FAILED (%s); the shell's log is under %s\n",
+                     *code != 0 ? "the shell failed" : !done ? "the demo exchange did not finish" : "content not updated",
+                     logs.string().c_str());
+        return 1;
+    }
+    std::printf("rook demo: ok. Run it again to take the NoUpdate road; remove %s to start over.\n",
+                work.string().c_str());
+    return 0;
+}
+
+}  // namespace
+
+void AddDemoCommand(CLI::App& app, Commands& commands) {
+    auto s = std::make_shared<DemoSettings>();
+    auto* demo = app.add_subcommand("demo", "Pack the example game, serve a hot update and run the shell through it");
+    demo->add_option("--work", s->work, "Work folder: packages, content, document folder (kept between runs)")
+        ->default_val("rook-demo");
+    demo->add_option("--project", s->project, "The content project (default: the example game)");
+    demo->add_option("--seconds", s->seconds, "Give the shell at most this long")->default_val(120);
+    demo->callback([&commands, s] { commands.chosen = [s] { return Demo(*s); }; });
+}
+
+}  // namespace rook::cli
