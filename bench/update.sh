@@ -27,6 +27,8 @@ for i in $(seq 1 "$count"); do
   head -c "$((mib * 1024 * 1024))" /dev/urandom >"$tmp/www/1.0.1/$name"
   printf '%s=%s=%s\n' "$name" "$(md5sum <"$tmp/www/1.0.1/$name" | cut -d' ' -f1)" "$((mib * 1024 * 1024))" >>"$tmp/list"
 done
+# nginx's workers run as another user when started by root.
+chmod -R a+rX "$tmp"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 cat >"$tmp/nginx.conf" <<CONF
 daemon on;
@@ -66,7 +68,8 @@ curl_all() {
   while IFS='=' read -r name _ _; do args+=(-o "$tmp/out/$name" "$base/$name"); done <"$tmp/list"
   curl -sf --create-dirs --parallel --parallel-max 5 "${args[@]}"
 }
-ours=$(best_of "$bin" "$base" "$tmp/list" "$tmp/out" 5)
+# The downloader retries failed files without end; a broken set-up must not hang the bench.
+ours=$(best_of timeout 600 "$bin" "$base" "$tmp/list" "$tmp/out" 5)
 (cd "$tmp/out" && md5sum -c --quiet <(awk -F= '{ print $2 "  " $1 }' "$tmp/list")) || { echo "update.sh: our files differ" >&2; exit 1; }
 theirs=$(best_of curl_all)
 (cd "$tmp/out" && md5sum -c --quiet <(awk -F= '{ print $2 "  " $1 }' "$tmp/list")) || { echo "update.sh: curl's files differ" >&2; exit 1; }

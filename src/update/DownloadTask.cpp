@@ -1,9 +1,8 @@
 #include "update/DownloadTask.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <utility>
 
 #include "platform/engine/AtomicFile.h"
@@ -14,14 +13,6 @@
 
 namespace rook {
 namespace {
-
-// So that a power cut after the rename cannot leave an empty file under the target's name.
-void FlushToDisk(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 }  // namespace
 
@@ -60,18 +51,41 @@ engine::Routine DownloadTask::Start(ProgressCallback progress) {
     if (request->result() != engine::WebRequest::Result::Success) {
         Error = request->error();
         Log::Info("UpdateRes failed: {0} err: {1}", RemoteFile.Url, Error);
-    } else if (!Verify(temp_, WriteTo, RemoteFile.MD5)) {
-        std::error_code ec;
-        Error = std::filesystem::exists(temp_, ec) ? "md5 not match" : "file not found";
     } else {
-        FlushToDisk(temp_);
-        std::error_code ec;
-        std::filesystem::rename(temp_, WriteTo, ec);
-        if (ec) {
-            Error = "cannot move the download into place: " + ec.message();
-            Log::Info("Write file failed: {0}, {1}", WriteTo, Error);
+        // The digest is taken on a worker thread while the other transfers go on; the result
+        // is read, logged and acted on here, on the main thread.
+        auto digest = std::async(std::launch::async, [path = temp_]() -> std::pair<std::string, std::string> {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(path, ec)) return {"", "file not found"};
+            try {
+                return {Util::md5file(path), ""};
+            } catch (const std::exception& e) {
+                return {"", e.what()};
+            }
+        });
+        // A small file's digest is there at once; a large one's is waited for a frame at a time.
+        if (digest.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
+            while (digest.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                co_await engine::WaitForNextFrame();
+        }
+        const auto [md5, problem] = digest.get();
+        if (!problem.empty()) {
+            Log::Info("Write file failed: {0}, {1}", WriteTo, problem);
+            Error = problem;
+        } else if (md5 != RemoteFile.MD5) {
+            Log::Info("Write file failed: {0}, md5 not match", WriteTo);
+            Error = "md5 not match";
         } else {
-            Success = true;
+            // Not flushed here: the hot update flushes the file system once before it records
+            // the version, and every later check compares digests anyway.
+            std::error_code ec;
+            std::filesystem::rename(temp_, WriteTo, ec);
+            if (ec) {
+                Error = "cannot move the download into place: " + ec.message();
+                Log::Info("Write file failed: {0}, {1}", WriteTo, Error);
+            } else {
+                Success = true;
+            }
         }
     }
     std::error_code ignored;

@@ -4,6 +4,9 @@
 // Whatever moment a run is killed at, the next one completes the update: files arrive only
 // through verified atomic replacements, and "version.txt" is written last.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -78,6 +81,14 @@ engine::Routine TransferStaged(std::string versionList, std::vector<FileVersion>
     GameVersion::CleanHotUpdateStatus();
 }
 
+// syncfs on the document root's file system; a failure only loses durability, never data.
+void SyncDocumentRoot() {
+    const int fd = ::open(KResourceModule::DocumentPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::syncfs(fd);
+    ::close(fd);
+}
+
 }  // namespace
 
 engine::Routine GameVersion::hotUpdate() {
@@ -135,6 +146,9 @@ void GameVersion::saveVersionInfo(const std::string& versionList) {
         return;
     }
     SetLocalVersionList(versionList);
+    // Downloaded files are renamed into place without a flush each; one flush of the document
+    // root's file system here puts them all on disk before "version.txt" says they are there.
+    SyncDocumentRoot();
     SetLocalVersion(RemoteVersion->String);
 }
 

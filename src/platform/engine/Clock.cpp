@@ -2,9 +2,15 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace rook::engine {
 namespace {
+
+Clock::IdleWait& Idle() {
+    static auto* idle = new Clock::IdleWait;
+    return *idle;
+}
 
 double SteadySeconds() {
     using namespace std::chrono;
@@ -31,6 +37,8 @@ void Clock::SetMode(ClockMode mode) {
     }
 }
 
+void Clock::SetIdle(IdleWait idle) { Idle() = std::move(idle); }
+
 double Clock::FramePeriod(int targetFrameRate) {
     return 1.0 / (targetFrameRate >= 1 ? targetFrameRate : kDefaultFrameRate);
 }
@@ -39,9 +47,16 @@ double Clock::Tick(int targetFrameRate) {
     double period = FramePeriod(targetFrameRate);
     if (mode_ == ClockMode::Virtual) {
         virtualNow_ += period;
+        if (Idle()) Idle()(0.0);
     } else {
-        double wait = lastTick_ + period - RealNow();
-        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        // The idle hook may return early (work arrived); the frame still waits its period.
+        for (double wait; (wait = lastTick_ + period - RealNow()) > 0;) {
+            if (Idle()) {
+                Idle()(wait);
+            } else {
+                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            }
+        }
     }
     double now = Now();
     double delta = now - lastTick_;

@@ -1,7 +1,13 @@
 #pragma once
-// The engine clock. Real mode paces frames to the target frame rate by sleeping; virtual mode
-// advances one fixed step per frame without sleeping, so that seconds-long waits are
+// The engine clock. Real mode paces frames to the target frame rate by waiting; virtual mode
+// advances one fixed step per frame without waiting, so that seconds-long waits are
 // deterministic and instant. Either way the clock reads seconds since start.
+//
+// The wait between frames is the engine's idle time: `Idle` spends it (the engine moves web
+// transfers on there), and is also called with 0 in virtual mode, so that outside work still
+// gets a moment every frame.
+
+#include <functional>
 
 namespace rook::engine {
 
@@ -25,6 +31,10 @@ public:
     // default of 30 frames per second.
     static double FramePeriod(int targetFrameRate);
     static constexpr int kDefaultFrameRate = 30;
+
+    // Spends up to `seconds` (0: just a moment) and returns; the default sleeps.
+    using IdleWait = std::function<void(double seconds)>;
+    static void SetIdle(IdleWait idle);
 
 private:
     double RealNow() const;

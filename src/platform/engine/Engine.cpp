@@ -1,6 +1,9 @@
 #include "platform/engine/Engine.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "platform/engine/Application.h"
@@ -14,6 +17,7 @@
 #include "platform/engine/RoutineScheduler.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/WebRequestService.h"
 
 namespace rook::engine {
 namespace {
@@ -24,6 +28,20 @@ bool& InFrame() {
     static bool inFrame = false;
     return inFrame;
 }
+
+// The frame loop's idle time goes to the web transfers: they move on as their sockets are
+// ready instead of once a frame, so a download is not capped at a socket buffer per frame.
+// Virtual frames give running transfers up to a millisecond each, so that a fast run still
+// hears its servers.
+void IdleWait(double seconds) {
+    if (WebRequestService::activeCount() == 0) {
+        if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        return;
+    }
+    WebRequestService::Poll(seconds > 0 ? std::max(1, static_cast<int>(seconds * 1000)) : 1);
+}
+
+[[maybe_unused]] const bool kIdleInstalled = (Clock::SetIdle(&IdleWait), true);
 
 void DeliverMessages() {
     for (const PostedMessage& m : MessageQueue::Drain()) {
