@@ -1,0 +1,205 @@
+// A hot update survives being killed: from a fresh document root, a real `rook run` is killed
+// (SIGKILL) at one moment of an update from a real gate and content host (`rook serve`), and
+// the next run completes the update: every file matches the target list and "version.txt"
+// holds the target. One pass per kill point.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/demo/ChildProcess.h"
+#include "cli/pack/ContentPacker.h"
+#include "cli/pack/ContentProject.h"
+#include "cli/pack/PackOutput.h"
+#include "util/Util.h"
+
+namespace rook::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    return text;
+}
+
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+struct Entry {
+    std::string name, md5;
+};
+
+std::vector<Entry> ParseList(const std::string& gz) {
+    std::vector<Entry> entries;
+    std::istringstream in(Util::Unzip(gz));
+    for (std::string line; std::getline(in, line);) {
+        const auto a = line.find('='), b = line.rfind('=');
+        if (a == std::string::npos || a == b) continue;
+        entries.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1)});
+    }
+    return entries;
+}
+
+class UpdateKill : public ::testing::Test {
+protected:
+    void SetUp() override {
+        work = fs::temp_directory_path() / ("rook-kill-test-" + std::to_string(::getpid()));
+        fs::remove_all(work);
+        gatePort = FreePort();
+        contentPort = FreePort();
+        // 1.0.0 in the package; 1.0.1 changes a script and adds a dozen bundles of 256 KiB.
+        const fs::path from = Project("1.0.0");
+        pack::PackOutput::WritePackage(Pack(from), (work / "game.apk").string());
+        const fs::path to = Project("1.0.1");
+        std::mt19937 random(7);
+        for (int i = 0; i < 12; ++i) {
+            std::string blob(256 * 1024, '\0');
+            for (auto& c : blob) c = static_cast<char>(random());
+            WriteText(to / ("Assets/BundleResources/blobs/b" + std::to_string(i) + "/blob.bytes"), blob);
+        }
+        WriteText(to / "Lua/Demo/Options.lua", "return { content = \"1.0.1\" }\n");
+        pack::PackOutput::WriteFolder(Pack(to), work / "content" / "1.0.1");
+        WriteText(work / "policy.json", R"({"default": {"updateType": 0, "target": "${version}", "isWhiteDevice": false},
+            "rules": [{"match": {"version": "1.0.0"}, "answer": {"updateType": 3, "target": "1.0.1"}}]})");
+        serve = std::make_unique<ChildProcess>(
+            std::vector<std::string>{std::string(ROOK_BINARY_DIR) + "/rook", "serve", "--gate", std::to_string(gatePort),
+                                     "--policy", (work / "policy.json").string(), "--content",
+                                     (work / "content").string(), "--content-port", std::to_string(contentPort)},
+            ChildProcess::Options{});
+        ASSERT_TRUE(serve->WaitForLine([](const std::string& l) { return l.find("rook serve: ready") == 0; }, 20s));
+    }
+
+    void TearDown() override {
+        serve.reset();
+        fs::remove_all(work);
+    }
+
+    fs::path Project(const std::string& version) {
+        const fs::path to = work / "projects" / version;
+        fs::create_directories(to.parent_path());
+        fs::copy(fs::path(ROOK_SOURCE_DIR) / "examples/game", to, fs::copy_options::recursive);
+        WriteText(to / "version.txt", version + "\n");
+        std::string config = ReadText(to / "configServer.json");
+        config = Replace(config, "127.0.0.1:18080", "127.0.0.1:" + std::to_string(gatePort));
+        config = Replace(config, "127.0.0.1:18090", "127.0.0.1:" + std::to_string(contentPort));
+        WriteText(to / "configServer.json", config);
+        return to;
+    }
+
+    static pack::PackResult Pack(const fs::path& project) {
+        const auto read = pack::ContentProject::Read(project.string());
+        pack::ContentPacker packer(read, "Android", "");
+        return packer.Run();
+    }
+
+    std::unique_ptr<ChildProcess> Shell() {
+        return std::make_unique<ChildProcess>(
+            std::vector<std::string>{std::string(ROOK_BINARY_DIR) + "/rook", "run", "--fast", "--app",
+                                     (work / "game.apk").string(), "--doc", (work / "doc").string(), "--seconds", "120"},
+            ChildProcess::Options{});
+    }
+
+    // Files of the target list that the document root lacks or holds with another digest
+    // (those the package already holds alike need not be there).
+    std::vector<std::string> Mismatches() {
+        const auto target = ParseList(ReadText(work / "content/1.0.1/Bundles/Android/version_list"));
+        std::vector<std::string> wrong;
+        std::map<std::string, std::string> inApp;
+        for (const auto& e : ParseList(ReadText(work / "projects/list-1.0.0"))) inApp[e.name] = e.md5;
+        for (const auto& e : target) {
+            const fs::path file = work / "doc" / e.name;
+            std::error_code ec;
+            if (fs::exists(file, ec)) {
+                if (Util::md5file(file.string()) != e.md5) wrong.push_back(e.name + " (wrong digest)");
+            } else if (inApp[e.name] != e.md5) {
+                wrong.push_back(e.name + " (missing)");
+            }
+        }
+        return wrong;
+    }
+
+    fs::path work;
+    int gatePort = 0, contentPort = 0;
+    std::unique_ptr<ChildProcess> serve;
+};
+
+TEST_F(UpdateKill, EveryKilledRunLeavesARootTheNextRunCompletes) {
+    // The package's own list, to tell which files the document root need not hold.
+    {
+        const auto result = Pack(work / "projects/1.0.0");
+        WriteText(work / "projects/list-1.0.0", result.files.at("Bundles/Android/version_list").bytes);
+    }
+    // Kill points: the n-th file started, the n-th file fetched, and the recording steps.
+    std::vector<std::pair<std::string, int>> points;
+    for (int n : {1, 3, 6, 9, 12}) points.push_back({"downloadFile: ", n});
+    for (int n : {2, 7, 13}) points.push_back({"download Task downloadFile: ", n});
+    points.push_back({"保存版本信息", 1});
+    points.push_back({"FinishHotUpdate", 1});
+
+    for (const auto& [text, n] : points) {
+        SCOPED_TRACE("killed at \"" + text + "\" #" + std::to_string(n));
+        fs::remove_all(work / "doc");
+        auto shell = Shell();
+        int seen = 0;
+        const auto hit = shell->WaitForLine(
+            [&, text = text, n = n](const std::string& line) {
+                return line.find(text) != std::string::npos && ++seen == n;
+            },
+            60s);
+        shell->Stop(SIGKILL, 10s);
+        ASSERT_TRUE(hit) << "the run ended before the kill point";
+        // A killed update never records the target before its files are in place.
+        if (ReadText(work / "doc/version.txt") == "1.0.1") {
+            EXPECT_THAT(Mismatches(), ::testing::IsEmpty());
+        }
+
+        // The next run completes the update and enters the game on the new content.
+        auto next = Shell();
+        const auto entered = next->WaitForLine(
+            [](const std::string& line) { return line.find("demo: content 1.0.1") != std::string::npos; }, 90s);
+        next->Stop(SIGTERM, 10s);
+        ASSERT_TRUE(entered) << "the next run did not enter the game on 1.0.1";
+        EXPECT_EQ(ReadText(work / "doc/version.txt"), "1.0.1");
+        EXPECT_THAT(Mismatches(), ::testing::IsEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace rook::cli
