@@ -237,7 +237,7 @@ PackResult ContentPacker::Run() {
     const CompiledSchema schema = ProtoSchema::Compile(project_.root / ProtoSchema::kFolder);
     out.warnings.insert(out.warnings.end(), schema.warnings.begin(), schema.warnings.end());
     PackLuaPackages(out, schema.bytes);
-    for (const auto& f : project_.resources) out.files["Resources/" + f.rel] = {ReadFile(f.path), false};
+    for (const auto& f : project_.resources) out.resources[f.rel] = {ReadFile(f.path), false};
     const std::string listPath = bundlesDir_ + "version_list";
     out.files[listPath] = {Util::Zip(VersionList(out.files, listPath)), false};
     return out;

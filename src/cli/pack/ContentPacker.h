@@ -20,6 +20,9 @@ struct PackedFile {
 
 struct PackResult {
     std::map<std::string, PackedFile> files;  // relative to the in-app root
+    // The engine's built-in resources, relative to "Resources/": part of the app package
+    // beside its content, never part of the content (no version list entry, no hot update).
+    std::map<std::string, PackedFile> resources;
     std::map<std::string, std::vector<std::string>> dependencies;  // bundle path -> direct deps
     std::vector<std::string> warnings;
     size_t bundleCount = 0;

@@ -13,6 +13,7 @@ void PackOutput::WritePackage(const PackResult& result, const fs::path& package)
     std::vector<ZipEntry> entries;
     entries.reserve(result.files.size());
     for (const auto& [rel, file] : result.files) entries.push_back({"assets/" + rel, file.bytes, file.store});
+    for (const auto& [rel, file] : result.resources) entries.push_back({"Resources/" + rel, file.bytes, file.store});
     engine::AtomicFile::Write(package.string(), ZipWriter::Build(entries));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Where a content build goes: an app package (a zip whose assets/ folder is the in-app root;
-// bundles stored uncompressed so they are read in place) or a version folder for the content
-// host (<out>/<version>/...).
+// bundles stored uncompressed so they are read in place; the built-in resources in Resources/
+// beside it) or a version folder for the content host (<out>/<version>/..., content only).
 
 #include <filesystem>
 
