@@ -220,7 +220,7 @@ void AddRunCommand(CLI::App& app, Commands& commands) {
     run->add_option("--sdk", settings->sdk,
                     "How the simulated SDK layer's start-up ends: success, failure or never, optionally "
                     "followed by :SECONDS of delay (success:2.5)")
-        ->default_val("success");
+        ->default_val("success:0.5");
     run->callback([&commands, settings] { commands.chosen = [settings] { return Run(*settings); }; });
 }
 

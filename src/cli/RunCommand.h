@@ -24,7 +24,9 @@ struct RunSettings {
     std::string lua;
     // How the simulated SDK layer's start-up ends: "success", "failure" or "never",
     // optionally with ":" and a delay in seconds.
-    std::string sdk = "success";
+    // As on a phone, the SDK layer's start-up takes a moment: the launcher's first frame comes
+    // before the layer's report.
+    std::string sdk = "success:0.5";
 };
 
 // Reads the installed content (roots, search strategy, stage, gate configuration, versions),
