@@ -5,9 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/demo/ChildProcess.h"
+#include "cli/demo/LoopbackPort.h"
 #include "cli/pack/ContentPacker.h"
 #include "cli/pack/ContentProject.h"
 #include "cli/pack/PackOutput.h"
@@ -32,18 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
-
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 std::vector<nlohmann::ordered_json> Reports(const fs::path& file) {
     std::vector<nlohmann::ordered_json> lines;
@@ -58,7 +45,7 @@ TEST(GateRoad, TheRoadReachesTheGameAndReportsItsEventsToTheGate) {
     const fs::path work = fs::temp_directory_path() / ("rook-gate-road-" + std::to_string(::getpid()));
     fs::remove_all(work);
     fs::create_directories(work);
-    const int port = FreePort();
+    const int port = FreeLoopbackPort();
     std::ofstream(work / "policy.json")
         << R"({"default": {"updateType": 0, "target": "${version}", "isWhiteDevice": false}})";
     ChildProcess serve({std::string(ROOK_BINARY_DIR) + "/rook", "serve", "--gate", std::to_string(port), "--policy",

@@ -6,8 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "cli/demo/ChildProcess.h"
+#include "cli/demo/LoopbackPort.h"
 #include "cli/pack/ContentPacker.h"
 #include "cli/pack/ContentProject.h"
 #include "cli/pack/PackOutput.h"
@@ -50,18 +49,6 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
 struct Entry {
     std::string name, md5;
 };
@@ -82,8 +69,8 @@ protected:
     void SetUp() override {
         work = fs::temp_directory_path() / ("rook-kill-test-" + std::to_string(::getpid()));
         fs::remove_all(work);
-        gatePort = FreePort();
-        contentPort = FreePort();
+        gatePort = FreeLoopbackPort();
+        contentPort = FreeLoopbackPort();
         // 1.0.0 in the package; 1.0.1 changes a script and adds a dozen bundles of 256 KiB.
         const fs::path from = Project("1.0.0");
         pack::PackOutput::WritePackage(Pack(from), (work / "game.apk").string());

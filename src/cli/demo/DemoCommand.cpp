@@ -5,11 +5,6 @@
 // demo exchange with the game server, then prints what happened. The document folder stays,
 // so a second run takes the no-update road.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -27,6 +22,7 @@
 
 #include "cli/Commands.h"
 #include "cli/demo/ChildProcess.h"
+#include "cli/demo/LoopbackPort.h"
 #include "cli/pack/ContentPacker.h"
 #include "cli/pack/ContentProject.h"
 #include "cli/pack/PackOutput.h"
@@ -64,21 +60,6 @@ void WriteText(const fs::path& path, const std::string& text) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-// A port nothing listens on now (the kernel's pick for port 0).
-int FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) throw std::runtime_error("no socket for a free port");
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
-    close(fd);
-    if (!ok) throw std::runtime_error("cannot find a free port");
-    return ntohs(addr.sin_port);
-}
-
 struct Ports {
     int gate = 0;
     int content = 0;
@@ -91,8 +72,8 @@ Ports WorkPorts(const fs::path& work) {
     Ports p;
     std::ifstream in(file);
     if (in >> p.gate >> p.content && p.gate > 0 && p.content > 0) return p;
-    p.gate = FreePort();
-    do p.content = FreePort();
+    p.gate = FreeLoopbackPort();
+    do p.content = FreeLoopbackPort();
     while (p.content == p.gate);
     fs::create_directories(work);
     std::ofstream(file) << p.gate << " " << p.content << "\n";
