@@ -24,6 +24,7 @@
 #include "cli/pack/ContentPacker.h"
 #include "cli/pack/ContentProject.h"
 #include "cli/pack/PackOutput.h"
+#include "cli/serve/NginxTestServer.h"
 #include "util/Util.h"
 
 namespace rook::cli {
@@ -71,18 +72,7 @@ protected:
         fs::remove_all(work);
         gatePort = FreeLoopbackPort();
         contentPort = FreeLoopbackPort();
-        // 1.0.0 in the package; 1.0.1 changes a script and adds a dozen bundles of 256 KiB.
-        const fs::path from = Project("1.0.0");
-        pack::PackOutput::WritePackage(Pack(from), (work / "game.apk").string());
-        const fs::path to = Project("1.0.1");
-        std::mt19937 random(7);
-        for (int i = 0; i < 12; ++i) {
-            std::string blob(256 * 1024, '\0');
-            for (auto& c : blob) c = static_cast<char>(random());
-            WriteText(to / ("Assets/BundleResources/blobs/b" + std::to_string(i) + "/blob.bytes"), blob);
-        }
-        WriteText(to / "Lua/Demo/Options.lua", "return { content = \"1.0.1\" }\n");
-        pack::PackOutput::WriteFolder(Pack(to), work / "content" / "1.0.1");
+        Build();
         WriteText(work / "policy.json", R"({"default": {"updateType": 0, "target": "${version}", "isWhiteDevice": false},
             "rules": [{"match": {"version": "1.0.0"}, "answer": {"updateType": 3, "target": "1.0.1"}}]})");
         serve = std::make_unique<ChildProcess>(
@@ -96,6 +86,35 @@ protected:
     void TearDown() override {
         serve.reset();
         fs::remove_all(work);
+    }
+
+    // 1.0.0 in the package; 1.0.1 changes a script and adds a dozen bundles of 256 KiB; both
+    // name the gate and `contentPort`.
+    void Build() {
+        fs::remove_all(work / "projects");
+        const fs::path from = Project("1.0.0");
+        const auto package = Pack(from);
+        pack::PackOutput::WritePackage(package, (work / "game.apk").string());
+        // The package's own list tells which files the document root need not hold.
+        WriteText(work / "projects/list-1.0.0", package.files.at("Bundles/Android/version_list").bytes);
+        const fs::path to = Project("1.0.1");
+        std::mt19937 random(7);
+        for (int i = 0; i < 12; ++i) {
+            std::string blob(256 * 1024, '\0');
+            for (auto& c : blob) c = static_cast<char>(random());
+            WriteText(to / ("Assets/BundleResources/blobs/b" + std::to_string(i) + "/blob.bytes"), blob);
+        }
+        WriteText(to / "Lua/Demo/Options.lua", "return { content = \"1.0.1\" }\n");
+        pack::PackOutput::WriteFolder(Pack(to), work / "content" / "1.0.1");
+    }
+
+    // Runs the shell until it enters the game on 1.0.1; false when it does not.
+    bool RunIntoTheNewContent() {
+        auto shell = Shell();
+        const auto entered = shell->WaitForLine(
+            [](const std::string& line) { return line.find("demo: content 1.0.1") != std::string::npos; }, 90s);
+        shell->Stop(SIGTERM, 10s);
+        return entered.has_value();
     }
 
     fs::path Project(const std::string& version) {
@@ -148,11 +167,6 @@ protected:
 };
 
 TEST_F(UpdateKill, EveryKilledRunLeavesARootTheNextRunCompletes) {
-    // The package's own list, to tell which files the document root need not hold.
-    {
-        const auto result = Pack(work / "projects/1.0.0");
-        WriteText(work / "projects/list-1.0.0", result.files.at("Bundles/Android/version_list").bytes);
-    }
     // Kill points: the n-th file started, the n-th file fetched, and the recording steps.
     std::vector<std::pair<std::string, int>> points;
     for (int n : {1, 3, 6, 9, 12}) points.push_back({"downloadFile: ", n});
@@ -178,14 +192,21 @@ TEST_F(UpdateKill, EveryKilledRunLeavesARootTheNextRunCompletes) {
         }
 
         // The next run completes the update and enters the game on the new content.
-        auto next = Shell();
-        const auto entered = next->WaitForLine(
-            [](const std::string& line) { return line.find("demo: content 1.0.1") != std::string::npos; }, 90s);
-        next->Stop(SIGTERM, 10s);
-        ASSERT_TRUE(entered) << "the next run did not enter the game on 1.0.1";
+        ASSERT_TRUE(RunIntoTheNewContent()) << "the next run did not enter the game on 1.0.1";
         EXPECT_EQ(ReadText(work / "doc/version.txt"), "1.0.1");
         EXPECT_THAT(Mismatches(), ::testing::IsEmpty());
     }
+}
+
+// The same update served by nginx, as production content is.
+TEST_F(UpdateKill, TheUpdateCompletesFromNginx) {
+    serve::testing::NginxTestServer nginx(work / "content");
+    if (!nginx.started()) GTEST_SKIP() << "nginx is not installed or does not start";
+    contentPort = nginx.port();
+    Build();
+    ASSERT_TRUE(RunIntoTheNewContent());
+    EXPECT_EQ(ReadText(work / "doc/version.txt"), "1.0.1");
+    EXPECT_THAT(Mismatches(), ::testing::IsEmpty());
 }
 
 }  // namespace
