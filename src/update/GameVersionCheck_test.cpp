@@ -161,6 +161,19 @@ TEST_F(UpdateCheck, ThreeFailuresThenSuccessArePostsOneSecondApart) {
     EXPECT_EQ(Count("不需要更新"), 1);
 }
 
+TEST_F(UpdateCheck, AGateSlowerThanFourSecondsIsAFailedPostAndIsAskedAgain) {
+    TestHttpResponse slow = Json(kNoUpdate);
+    slow.delayMs = 6000;
+    Answer({slow, Json(kNoUpdate)});
+    GameVersion::CheckUpdate();
+    RunUntilAnswered(2);
+    // The first post gives up after its four seconds; the retry is answered.
+    EXPECT_EQ(Posts(), 2);
+    EXPECT_GT(Count("timed out"), 0);
+    EXPECT_EQ(Count("不需要更新"), 1);
+    EXPECT_EQ(GameVersion::retryCount, 0);
+}
+
 TEST_F(UpdateCheck, FourFailuresShowTheLoginFailedAlertWhoseButtonStartsAgain) {
     Answer({Status(500)});
     GameVersion::CheckUpdate();
