@@ -59,7 +59,16 @@ int FunctionSet::Call(lua_State* L) {
         }
     }
     Overload* chosen = overloads.front().get();
-    if (overloads.size() > 1) {
+    if (overloads.size() == 1) {
+        // An argument too many is a mistake in the script, not something to drop unseen.
+        const int count = lua_gettop(L) - first + 1;
+        const int most = chosen->MaxArguments();
+        if (strictArity && most >= 0 && count > most) {
+            const int shown = self ? 1 : 0;
+            throw std::runtime_error("too many arguments to '" + name + "' (it takes " + std::to_string(most - shown) +
+                                     ", got " + std::to_string(count - shown) + ")");
+        }
+    } else {
         const int count = lua_gettop(L) - first + 1;
         chosen = nullptr;
         for (const auto& o : overloads) {
@@ -97,6 +106,10 @@ void PushFunction(lua_State* L, std::string name, int first, const ClassInfo* se
     lua_setmetatable(L, -2);
     set->overloads.push_back(std::move(overload));
     lua_pushcclosure(L, &CallFunctionSet, 1);
+}
+
+void RelaxArity(lua_State* L, int index) {
+    if (FunctionSet* set = ToFunctionSet(L, index)) set->strictArity = false;
 }
 
 bool AddOverload(lua_State* L, int index, std::unique_ptr<Overload>& overload) {

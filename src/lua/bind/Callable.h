@@ -66,6 +66,8 @@ public:
     virtual bool Accepts(lua_State* L, int first, int count) const noexcept = 0;
     // Answers the number of results pushed; throws BadArgument for an argument that does not convert.
     virtual int Invoke(lua_State* L, int first) = 0;
+    // The most arguments it takes; -1 when it takes any number.
+    virtual int MaxArguments() const noexcept = 0;
 };
 
 struct FunctionSet {
@@ -73,12 +75,17 @@ struct FunctionSet {
     int first = 1;                          // stack index of the first parameter
     const ClassInfo* self = nullptr;        // methods: the class the first parameter must be
     std::vector<std::unique_ptr<Overload>> overloads;
+    // A call with more arguments than the one overload takes is an error, except for
+    // metamethods, which Lua calls with operands of its own choosing (unary ones get two).
+    bool strictArity = true;
 
     int Call(lua_State* L);
 };
 
 // Pushes a closure over a new FunctionSet holding `overload`.
 void PushFunction(lua_State* L, std::string name, int first, const ClassInfo* self, std::unique_ptr<Overload> overload);
+// Lets the bound function at `index` take extra arguments (metamethods).
+void RelaxArity(lua_State* L, int index);
 // Adds the overload to the bound function at `index`, taking it; false, leaving it, when the
 // value there is no bound function.
 bool AddOverload(lua_State* L, int index, std::unique_ptr<Overload>& overload);
@@ -199,6 +206,11 @@ public:
     }
 
     int Invoke(lua_State* L, int first) override { return InvokeWith(L, first, std::index_sequence_for<P...>{}); }
+
+    int MaxArguments() const noexcept override {
+        constexpr bool rest = (Arg<P>::kRest || ... || false);
+        return rest ? -1 : static_cast<int>(sizeof...(P));
+    }
 
 private:
     template <std::size_t... I>

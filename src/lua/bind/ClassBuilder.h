@@ -171,6 +171,7 @@ public:
         if (!detail::AddOverload(L_, -1, overload)) {
             lua_pop(L_, 1);
             detail::PushFunction(L_, info_.name + "." + event, 1, nullptr, std::move(overload));
+            detail::RelaxArity(L_, -1);
             lua_setfield(L_, -2, event);
         }
         return *this;

@@ -167,6 +167,10 @@ TEST_F(LuaClassTest, WrongSelfOrArgumentsAreExplained) {
     EXPECT_THAT(ErrorOf("Account({})"), HasSubstr("bad argument #1 to 'Account' (string expected, got table)"));
     EXPECT_THAT(ErrorOf("Circle.Total({ Circle(1), Vec2() })"),
                 HasSubstr("bad argument #1 to 'Circle.Total' (element 2: Shape expected, got Vec2)"));
+    // An argument too many is an error, not silently dropped; the self of a method is not counted.
+    EXPECT_THAT(ErrorOf("Version(1, 2, 3)"), HasSubstr("too many arguments to 'Version' (it takes 2, got 3)"));
+    EXPECT_THAT(ErrorOf("v:Length(1)"), HasSubstr("too many arguments to 'Vec2:Length' (it takes 0, got 1)"));
+    EXPECT_THAT(ErrorOf("Vec2.Zero(0)"), HasSubstr("too many arguments to 'Vec2.Zero' (it takes 0, got 1)"));
 }
 
 TEST_F(LuaClassTest, ClassLevelMembersUseTheDot) {
