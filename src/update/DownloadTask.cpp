@@ -31,6 +31,9 @@ engine::Routine DownloadTask::Start(ProgressCallback progress) {
     };
     auto request = engine::WebRequest::Get(RemoteFile.Url);
     request->SetDownloadFile(temp_);
+    // No limit on the whole transfer (large files take what they take), but a host that
+    // stops sending mid-body fails the file, so that the next pass fetches it again.
+    request->SetStallTimeout(StallSeconds);
     request->SendWebRequest();
     int64_t lastReported = 0;
     while (!request->isDone()) {

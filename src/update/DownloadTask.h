@@ -20,6 +20,9 @@ public:
 
     // The temporary file's suffix; such files are never content.
     static constexpr std::string_view TempSuffix = ".rook-download";
+    // A transfer that receives nothing for this long fails (and is fetched again by the next
+    // pass); class-wide, so a test or a tool can shorten it.
+    static inline int StallSeconds = 60;
 
     FileVersion RemoteFile;
     // Full target path.

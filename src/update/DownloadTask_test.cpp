@@ -45,6 +45,12 @@ TEST_F(DownloadTaskTest, AFailedTransferNeverReplacesTheGoodFile) {
     const std::string body = std::string(4096, 'n');
     Response cut = Ok(body);
     cut.cutAfter = 1000;
+    // A host that stops sending after the first byte of the body.
+    Response stalled = Ok(body);
+    stalled.holdAt = 1;
+    std::atomic<bool> goOn{false};  // only once the client has given up
+    stalled.release = [&goOn] { return goOn.load(); };
+    DownloadTask::StallSeconds = 1;
     struct Case {
         const char* name;
         Response answer;
@@ -56,6 +62,8 @@ TEST_F(DownloadTaskTest, AFailedTransferNeverReplacesTheGoodFile) {
         {"500", Status(500), Util::MD5ForBytes(body), "500"},
         {"cut mid-body", cut, Util::MD5ForBytes(body), ""},
         {"wrong digest", Ok(body), Util::MD5ForBytes("something else"), "md5 not match"},
+        // Last: the test server answers one request at a time, and this one it holds.
+        {"stalled mid-body", stalled, Util::MD5ForBytes(body), ""},
     };
     for (const Case& c : cases) {
         Doc("a.ab", "good old file");
@@ -73,7 +81,8 @@ TEST_F(DownloadTaskTest, AFailedTransferNeverReplacesTheGoodFile) {
         EXPECT_EQ(DocText("a.ab"), "good old file") << c.name;
         EXPECT_TRUE(Leftovers().empty()) << c.name;
     }
-    EXPECT_EQ(CountLogged("UpdateRes failed: " + Host() + "/1.1.0/a.ab err: "), 3);
+    goOn = true;
+    EXPECT_EQ(CountLogged("UpdateRes failed: " + Host() + "/1.1.0/a.ab err: "), 4);
 }
 
 TEST_F(DownloadTaskTest, ASuccessfulTransferMakesItsFoldersAndReplacesTheTarget) {

@@ -90,6 +90,7 @@ void WebRequest::SetRequestHeader(std::string name, std::string value) {
 }
 
 void WebRequest::SetTimeout(int seconds) { timeout_ = std::max(seconds, 0); }
+void WebRequest::SetStallTimeout(int seconds) { stallSeconds_ = std::max(seconds, 0); }
 
 void WebRequest::SetDownloadFile(std::string path) {
     if (!sent_) downloadPath_ = std::move(path);
@@ -127,6 +128,10 @@ void WebRequest::Configure() {
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebRequest::OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(timeout_));
+    if (stallSeconds_ > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallSeconds_));
+    }
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     const std::string& authorities = WebRequestService::caBundle();

@@ -56,6 +56,10 @@ public:
     // Whole-transfer limit in seconds; 0 (the default) means none. Negative values count as 0.
     void SetTimeout(int seconds);
     int timeout() const { return timeout_; }
+    // Ends the transfer as a connection error when fewer than one byte a second arrives for
+    // `seconds` in a row; 0 (the default) never does. For transfers without a whole-transfer
+    // limit, so that a server that stalls mid-body does not hold one for ever.
+    void SetStallTimeout(int seconds);
     // Streams the response body into `path` (parent folders are made) instead of memory.
     void SetDownloadFile(std::string path);
 
@@ -102,6 +106,7 @@ private:
     std::string body_;
     Headers requestHeaders_;
     int timeout_ = 0;
+    int stallSeconds_ = 0;
     std::string downloadPath_;
     std::ofstream file_;
     std::string fileError_;
