@@ -4,12 +4,12 @@
 # against `curl --parallel --parallel-max 5` fetching the same URLs into a folder, both from
 # nginx on loopback. Best of 3 runs each. Then the comparison step's hashing (the shell's file
 # MD5 over every file, as the version-list comparison does) against `md5sum` on the same files.
-#   bench/update.sh [BUILD_DIR] [FILES] [SIZE_MIB]      defaults: build/release, 8, 64
+#   bench/update.sh [BUILD_DIR] [FILES] [SIZE_MIB]      defaults: build/release, 8, 128
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build/release}
 count=${2:-8}
-mib=${3:-64}
+mib=${3:-128}
 bin=$dir/bench/update_bench
 md5bin=$dir/bench/md5_bench
 for b in "$bin" "$md5bin"; do [ -x "$b" ] || { echo "update.sh: $b not built (./rook.sh build)" >&2; exit 2; }; done
