@@ -108,18 +108,26 @@ fs::path CopyProject(const fs::path& source, const fs::path& to, const std::stri
     return to;
 }
 
-// 1.0.1: the options script says so, the hero material changes colour, and a new UI folder
-// becomes a new bundle.
+// 1.0.1: the options script says so, a new folder of assets becomes a new bundle, and on the
+// example game the hero material changes colour (a changed bundle).
 void ChangeForUpdate(const fs::path& project) {
+    WriteText(project / "Assets/BundleResources/demo/notes/update.bytes", "content 1.0.1, written by rook demo\n");
     const fs::path material = project / "Assets/BundleResources/materials/hero.mat";
+    std::error_code ec;
+    if (!fs::exists(material, ec)) {
+        std::fprintf(stderr, "rook demo: %s not found; no existing bundle changes in 1.0.1\n", material.string().c_str());
+        return;
+    }
     std::string text = ReadText(material);
-    const auto at = text.find("[1, 0.9, 0.9, 1]");
-    if (at == std::string::npos) throw std::runtime_error("the example's hero.mat is not the expected one: " + material.string());
-    text.replace(at, std::strlen("[1, 0.9, 0.9, 1]"), "[0.8, 1, 0.8, 1]");
+    const std::string from = "[1, 0.9, 0.9, 1]";
+    const auto at = text.find(from);
+    if (at == std::string::npos) {
+        std::fprintf(stderr, "rook demo: %s has no colour to change; no existing bundle changes in 1.0.1\n",
+                     material.string().c_str());
+        return;
+    }
+    text.replace(at, from.size(), "[0.8, 1, 0.8, 1]");
     WriteText(material, text);
-    const fs::path banner = project / "Assets/BundleResources/ui/demo/banner.png";
-    fs::create_directories(banner.parent_path());
-    fs::copy_file(project / "Assets/BundleResources/ui/login/btn.png", banner, fs::copy_options::overwrite_existing);
 }
 
 pack::PackResult Pack(const fs::path& project) {
