@@ -190,6 +190,11 @@ TEST_F(LuaClassTest, ClassLevelMembersUseTheDot) {
     EXPECT_TRUE(Eval("return Account.Bank == Account.Bank").As<bool>());
     Account::bank = nullptr;
     EXPECT_TRUE(Eval("return Account.Bank").isNil());
+    // An instance method through the class table takes its object first; unknown names are nil.
+    EXPECT_EQ(Eval("return Vec2.Length(Vec2(3, 4))").As<double>(), 5.0);
+    EXPECT_EQ(Eval("return Circle.Area(Circle(1)) == Circle(1):Area()").As<bool>(), true);
+    EXPECT_THAT(ErrorOf("Vec2.Length(Account('x'))"), HasSubstr("bad self to 'Vec2:Length'"));
+    EXPECT_TRUE(Eval("return Vec2.NoSuchMember").isNil());
 }
 
 TEST_F(LuaClassTest, ObjectsAppearAsTheClassTheyReallyAre) {

@@ -72,6 +72,16 @@ int StaticIndex(lua_State* L) {
         lua_call(L, 0, 1);
         return 1;
     }
+    // An instance method read from the class table is the method itself, so that
+    // `Transform.SetParent(t, parent)` works as `t:SetParent(parent)` does (the method still
+    // checks its self).
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, info) == LUA_TTABLE) {
+        lua_rawgeti(L, -1, kMethods);
+        lua_pushvalue(L, 2);
+        if (lua_istable(L, -2) && lua_rawget(L, -2) != LUA_TNIL) return 1;
+        lua_settop(L, 3);
+    }
+    lua_settop(L, 3);
     // Class-level members of a base class are reachable through the derived class.
     if (info->base && lua_rawgetp(L, LUA_REGISTRYINDEX, info->base) == LUA_TTABLE) {
         lua_rawgeti(L, -1, kClassTable);
