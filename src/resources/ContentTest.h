@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -54,7 +55,9 @@ protected:
         fs::create_directories(doc);
         engine::Platform::SetPersistentDataPath(doc.string());
         engine::Platform::SetDeviceDataPath((root / "device").string());
+        // The console may be written from I/O threads (socket completions log).
         engine::Console::SetWriter([this](engine::LogType type, std::string_view text) {
+            std::lock_guard<std::mutex> hold(linesLock);
             lines.emplace_back(type, std::string(text));
         });
     }
@@ -113,11 +116,13 @@ protected:
     }
 
     bool Logged(std::string_view text) const {
+        std::lock_guard<std::mutex> hold(linesLock);
         for (const auto& [type, line] : lines)
             if (line.find(text) != std::string::npos) return true;
         return false;
     }
     std::string AllLines() const {
+        std::lock_guard<std::mutex> hold(linesLock);
         std::string all;
         for (const auto& line : lines) all += line.second;
         return all;
@@ -125,6 +130,7 @@ protected:
 
     fs::path root, content, doc;
     std::vector<std::pair<engine::LogType, std::string>> lines;
+    mutable std::mutex linesLock;
 };
 
 }  // namespace rook::testing
