@@ -93,4 +93,22 @@ const AppSettings& AppSettings::Current() {
 
 void AppSettings::Set(AppSettings settings) { CurrentSlot() = std::move(settings); }
 
+void AppSettings::Override(std::string_view assignment) {
+    const auto eq = assignment.find('=');
+    // The text is not quoted: without its "=" it may be a value, and values may be secrets.
+    if (eq == std::string_view::npos || eq == 0) throw AppSettingsError("a setting must be given as NAME=VALUE");
+    const std::string_view name = assignment.substr(0, eq);
+    for (const Member& m : kMembers) {
+        if (name == m.name) {
+            AppSettings s = Current();
+            s.*m.field = std::string(assignment.substr(eq + 1));
+            Set(std::move(s));
+            return;
+        }
+    }
+    std::string known;
+    for (const Member& m : kMembers) known += std::string(known.empty() ? "" : ", ") + m.name;
+    throw AppSettingsError("unknown setting \"" + std::string(name) + "\" (known: " + known + ")");
+}
+
 }  // namespace rook

@@ -43,6 +43,10 @@ public:
     static const AppSettings& Current();
     // Replaces the current settings (a command-line override).
     static void Set(AppSettings settings);
+    // Sets one member of the current settings from "name=value" (a command-line override).
+    // An unknown name or a text without "=" throws AppSettingsError naming it; the value is
+    // never quoted back.
+    static void Override(std::string_view assignment);
 };
 
 }  // namespace rook

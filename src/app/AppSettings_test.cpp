@@ -101,3 +101,37 @@ TEST_F(AppSettingsTest, BootHandsTheCrashReporterItsAppId) {
 
 }  // namespace
 }  // namespace rook
+
+namespace rook {
+namespace {
+
+TEST(AppSettingsOverride, SetsOneMemberAndRefusesWhatItDoesNotKnow) {
+    AppSettings::Set(AppSettings::Defaults());
+    AppSettings::Override("sdkGameId=777");
+    AppSettings::Override("wechatUniversalLink=https://x.example/a=b");  // the first "=" splits
+    EXPECT_EQ(AppSettings::Current().sdkGameId, "777");
+    EXPECT_EQ(AppSettings::Current().wechatUniversalLink, "https://x.example/a=b");
+    EXPECT_EQ(AppSettings::Current().qqAppId, AppSettings::Defaults().qqAppId);
+
+    const struct {
+        const char* given;
+        const char* error;
+    } refused[] = {
+        {"sdkAppKeyfedcba9876543210fedcba98765432", "a setting must be given as NAME=VALUE"},
+        {"=1", "a setting must be given as NAME=VALUE"},
+        {"gameId=1", "unknown setting \"gameId\" (known: sdkGameId, sdkAppKey"},
+    };
+    for (const auto& r : refused) {
+        try {
+            AppSettings::Override(r.given);
+            ADD_FAILURE() << r.given << " was taken";
+        } catch (const AppSettingsError& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(r.error)) << r.given;
+            EXPECT_THAT(e.what(), ::testing::Not(::testing::HasSubstr("fedcba"))) << "a value was quoted back";
+        }
+    }
+    EXPECT_EQ(AppSettings::Current().sdkGameId, "777");
+}
+
+}  // namespace
+}  // namespace rook

@@ -27,6 +27,7 @@
 #include "sdk/InitSdk.h"
 #include "update/ContentBoot.h"
 #include "update/GateConfig.h"
+#include "util/GlitchmoorTool.h"
 #include "util/Log.h"
 
 namespace rook::cli {
@@ -150,6 +151,13 @@ int Run(const RunSettings& s) {
         }
         Log::Warning("rook run: no usable content ({0}); running {1} without it", e.what(), s.lua);
     }
+    try {
+        for (const auto& setting : s.settings) AppSettings::Override(setting);
+        GlitchmoorTool::AppId = AppSettings::Current().crashReporterAppId;
+    } catch (const AppSettingsError& e) {
+        Log::Error("rook run: --setting: {0}", e.what());
+        return 1;
+    }
     if (!s.lua.empty()) return RunLuaFile(s.lua);
     LuaModule::Instance();
 
@@ -215,6 +223,8 @@ void AddRunCommand(CLI::App& app, Commands& commands) {
         ->check(CLI::NonNegativeNumber)
         ->excludes(frames);
     run->add_flag("--log-file", settings->logFile, "Write the daily log file under the document folder");
+    run->add_option("--setting", settings->settings,
+                    "Override a package setting (appSettings.json), NAME=VALUE; may be repeated");
     run->add_option("--lua", settings->lua, "Run this Lua file in the shell's environment and exit (1 on a Lua error)")
         ->check(CLI::ExistingFile);
     run->add_option("--sdk", settings->sdk,

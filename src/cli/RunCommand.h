@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace rook::cli {
 
@@ -20,6 +21,8 @@ struct RunSettings {
     std::optional<int> frames;
     std::optional<double> seconds;
     bool logFile = false;
+    // "NAME=VALUE" overrides of the package settings (appSettings.json), in order.
+    std::vector<std::string> settings;
     // A Lua file to run in the environment instead of the frame loop.
     std::string lua;
     // How the simulated SDK layer's start-up ends: "success", "failure" or "never",
