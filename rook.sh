@@ -5,6 +5,8 @@
 #   ./rook.sh test [--sanitize|--tsan] [ctest args...]
 #   ./rook.sh build [--sanitize|--tsan]
 #   ./rook.sh rook ARGS...         build (release) and run the rook command
+#   ./rook.sh fuzz TARGET [ARGS]   build the fuzz targets with clang and libFuzzer, run one
+#                                  (fuzz/*_fuzz.cpp; ARGS go to libFuzzer, e.g. -max_total_time=60)
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$(pwd)
@@ -82,6 +84,24 @@ case $cmd in
     install_packages
     dir=$(build release)
     exec "$dir/rook" "$@"
+    ;;
+  fuzz)
+    target=${1:?"usage: ./rook.sh fuzz TARGET [libFuzzer args], TARGET one of fuzz/*_fuzz.cpp"}
+    shift
+    packages+=(clang)
+    install_packages
+    dir=$top/build/fuzz
+    # Address sanitizer only: clang 14 miscompiles coroutines with coverage and undefined together.
+    CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROOK_TESTS=OFF \
+      -DROOK_BENCH=OFF -DROOK_WERROR=OFF -DROOK_FUZZ=ON \
+      -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address" \
+      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address" >/dev/null
+    cmake --build "$dir" -j "$jobs" --target "$target" >&2
+    corpus=$dir/corpus/$target
+    mkdir -p "$corpus"
+    # New inputs go to the build folder's corpus, and what fails to build/fuzz/; the seeds stay
+    # as they are (add a failing input there once it is fixed, so the tests replay it).
+    exec "$dir/fuzz/$target" -artifact_prefix="$dir/" "$corpus" "$top/fuzz/corpus/$target" "$@"
     ;;
   *)
     sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'

@@ -52,7 +52,7 @@ AppSettings AppSettings::Parse(std::string_view text, std::string_view source) {
     nlohmann::json root;
     try {
         root = nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
         Fail(source, std::string("not JSON: ") + e.what());
     }
     if (!root.is_object()) Fail(source, "must be a JSON object");

@@ -105,6 +105,16 @@ TEST_F(AppSettingsTest, BootHandsTheCrashReporterItsAppId) {
 namespace rook {
 namespace {
 
+TEST(AppSettingsParse, ANumberOutOfRangeIsAnErrorNamingTheFile) {
+    // Found by fuzzing: JSON that parses but holds a number no double can hold.
+    try {
+        AppSettings::Parse(R"({"sdkGameId": 1e999})", "pkg/appSettings.json");
+        ADD_FAILURE() << "taken";
+    } catch (const AppSettingsError& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("pkg/appSettings.json: not JSON"));
+    }
+}
+
 TEST(AppSettingsOverride, SetsOneMemberAndRefusesWhatItDoesNotKnow) {
     AppSettings::Set(AppSettings::Defaults());
     AppSettings::Override("sdkGameId=777");

@@ -132,7 +132,7 @@ void InitSdk::JavaCallLua(const std::string& jsonStr) {
     nlohmann::json message;
     try {
         message = nlohmann::json::parse(jsonStr);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error("InitSdk.JavaCallLua: the message is not JSON (" + std::string(e.what()) +
                                  "): " + jsonStr);
     }

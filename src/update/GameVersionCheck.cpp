@@ -205,7 +205,8 @@ void GameVersion::requestUpdateInfo(std::function<void(const std::string& error)
         return;
     }
     manager->PostJson(
-        url, body.dump(),
+        // Texts read from files need not be UTF-8; a bad byte goes out as U+FFFD, not as an error.
+        url, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
         [callback = std::move(callback)](const std::string& error, const std::string& answer) {
             Console::Log("checkupdate error: " + error);
             Console::Log("checkupdate answer: " + answer);

@@ -59,7 +59,7 @@ const nlohmann::json& GateConfig::LoadFromJson() {
     nlohmann::json root;
     try {
         root = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
         throw GateConfigError(std::string(ConfigFileName) + " is not valid JSON: " + e.what());
     }
     if (!root.is_object()) throw GateConfigError(std::string(ConfigFileName) + " is not a JSON object");

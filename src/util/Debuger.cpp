@@ -30,7 +30,7 @@ void Debuger::Assert(bool result, LogText msg, const FormatArgs& args) {
     throw AssertError(text);
 }
 
-void Debuger::Assert(bool result, std::source_location where) { Assert(result, LogText("", where)); }
+void Debuger::Assert(bool result, SourceLocation where) { Assert(result, LogText("", where)); }
 
 void Debuger::BeginRecordTime(const std::string& key) {
     if (recordPos_ >= RecordSlots)

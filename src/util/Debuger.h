@@ -3,9 +3,9 @@
 
 #include <array>
 #include <functional>
-#include <source_location>
 #include <string>
 
+#include "util/SourceLocation.h"
 #include "util/Log.h"
 
 namespace rook {
@@ -18,8 +18,8 @@ public:
     // When false: logs "Assert Failed! " + the formatted message with its call site and
     // raises AssertError with that text.
     static void Assert(bool result, LogText msg, const FormatArgs& args = {});
-    static void Assert(bool result, std::source_location where = std::source_location::current());
-    static void Assert(int64_t result, std::source_location where = std::source_location::current()) { Assert(result != 0, where); }
+    static void Assert(bool result, SourceLocation where = SourceLocation::current());
+    static void Assert(int64_t result, SourceLocation where = SourceLocation::current()) { Assert(result != 0, where); }
 
     // Timings nest up to RecordSlots deep; a deeper Begin or an End with none open raises.
     static void BeginRecordTime(const std::string& key);

@@ -117,12 +117,12 @@ void Log::ErrorWith(LogText err, const FormatArgs& args) {
     LogErrorWithStack(text, 2, err.where);
 }
 
-CallSite Log::GetTopStack(int /*stack*/, std::source_location where) {
+CallSite Log::GetTopStack(int /*stack*/, SourceLocation where) {
     // Native frames carry the caller's source location; deeper frames are not walked.
     return CallSite{Basename(where.file_name()), static_cast<int>(where.line()), where.function_name()};
 }
 
-void Log::LogErrorWithStack(std::string_view err, int stack, std::source_location where) {
+void Log::LogErrorWithStack(std::string_view err, int stack, SourceLocation where) {
     LogErrorWithStack(err, GetTopStack(stack, where));
 }
 
@@ -139,7 +139,7 @@ void Log::LogErrorWithStack(std::string_view err, const CallSite& site) {
     for (auto& cb : subs) cb(e);
 }
 
-void Log::LogException(const std::exception& e, std::source_location where) {
+void Log::LogException(const std::exception& e, SourceLocation where) {
     std::string text = "Exception: " + std::string(e.what());
     try {
         std::rethrow_if_nested(e);
@@ -168,7 +168,7 @@ bool Log::Check(bool exists, LogText formatStr, const FormatArgs& args) {
     return false;
 }
 
-void Log::Assert(bool result, std::source_location where) {
+void Log::Assert(bool result, SourceLocation where) {
     if (result) return;
     LogErrorWithStack("Assertion Failed!", 2, where);
     throw AssertError("Assert");

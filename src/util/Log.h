@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "util/Format.h"
+#include "util/SourceLocation.h"
 
 namespace rook {
 
@@ -29,10 +29,10 @@ struct CallSite {
 // A format string that remembers where it was written, so that errors carry their call site.
 struct LogText {
     std::string_view text;
-    std::source_location where;
+    SourceLocation where;
     template <class S>
         requires std::is_convertible_v<const S&, std::string_view>
-    LogText(const S& s, std::source_location w = std::source_location::current()) : text(s), where(w) {}
+    LogText(const S& s, SourceLocation w = SourceLocation::current()) : text(s), where(w) {}
 };
 
 // Raised by Log::Assert.
@@ -63,10 +63,10 @@ public:
     // Formats `err` with `args` (unformatted when that fails), then logs it with its call site.
     static void ErrorWith(LogText err, const FormatArgs& args);
     static void LogErrorWithStack(std::string_view err, int stack,
-                                  std::source_location where = std::source_location::current());
+                                  SourceLocation where = SourceLocation::current());
     // Scripts know their own call site and hand it over.
     static void LogErrorWithStack(std::string_view err, const CallSite& site);
-    static void LogException(const std::exception& e, std::source_location where = std::source_location::current());
+    static void LogException(const std::exception& e, SourceLocation where = SourceLocation::current());
     static void Logs(const FormatArgs& logs);
 
     // True when the object exists; otherwise logs "[!!!]" with the reason and answers false.
@@ -76,8 +76,8 @@ public:
     static bool Check(const T& obj, LogText formatStr = "", const FormatArgs& args = {}) {
         return Check(static_cast<bool>(obj), formatStr, args);
     }
-    static void Assert(bool result, std::source_location where = std::source_location::current());
-    static void Assert(int64_t result, std::source_location where = std::source_location::current()) { Assert(result != 0, where); }
+    static void Assert(bool result, SourceLocation where = SourceLocation::current());
+    static void Assert(int64_t result, SourceLocation where = SourceLocation::current()) { Assert(result != 0, where); }
 
     // One formatted line on the process's standard output; safe from any thread.
     template <class... A> static void LogConsole_MultiThread(std::string_view log, const A&... a) { ConsoleLine(log, Args(a...)); }
@@ -96,7 +96,7 @@ public:
     static void LogToFile(std::string_view szMsg, bool append = true);
     static bool HasLogFile();
     static std::string GetLogPath();
-    static CallSite GetTopStack(int stack, std::source_location where = std::source_location::current());
+    static CallSite GetTopStack(int stack, SourceLocation where = SourceLocation::current());
 
     // The release stage the log runs on; stages containing "Production" log errors only.
     static void SetStage(std::string_view stage);

@@ -177,12 +177,13 @@ JavaRef SimulatedSdk::MakeActivity() {
                Report(nlohmann::json{{"luaFun", "onOrvelPaySuccess"},
                                      {"productId", Text(args, 4)},
                                      {"orderId", Text(args, 5)}}
-                          .dump(),
+                          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                       0);
                return JavaValue{};
            });
     define("onPay", {"payInfo"}, [this](const JavaArgs& args) {
-        Report(nlohmann::json{{"luaFun", "onOrvelPaySuccess"}, {"payInfo", Text(args, 0)}}.dump(), 0);
+        Report(nlohmann::json{{"luaFun", "onOrvelPaySuccess"}, {"payInfo", Text(args, 0)}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+               0);
         return JavaValue{};
     });
     define("BindPlatform", {"type"});

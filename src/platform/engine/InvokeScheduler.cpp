@@ -71,7 +71,7 @@ void InvokeScheduler::RunDue() {
     std::sort(due.begin(), due.end());
     for (const auto& [deadline, order] : due) {
         // An earlier call of this pass may have cancelled this one.
-        auto it = std::find_if(s.calls.begin(), s.calls.end(), [order](const Call& c) { return c.order == order; });
+        auto it = std::find_if(s.calls.begin(), s.calls.end(), [order = order](const Call& c) { return c.order == order; });
         if (it == s.calls.end()) continue;
         Call call = std::move(*it);
         s.calls.erase(it);

@@ -54,7 +54,8 @@ void Save() {
     nlohmann::json j = nlohmann::json::object();
     for (const auto& [k, v] : Values()) j[k] = v;
     try {
-        AtomicFile::Write(PlayerPrefs::FilePath(), j.dump(1));
+        // A value that is not UTF-8 is stored with U+FFFD in its place rather than not at all.
+        AtomicFile::Write(PlayerPrefs::FilePath(), j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace));
     } catch (const std::exception& e) {
         Console::Error(std::string("stored settings not saved: ") + e.what());
     }

@@ -89,6 +89,14 @@ TEST_F(PlayerPrefsTest, UnreadableFileIsSetAsideNotLost) {
     EXPECT_EQ(PlayerPrefs::GetString("a"), "1");
 }
 
+TEST_F(PlayerPrefsTest, AValueThatIsNotUtf8IsStoredWithAReplacementCharacter) {
+    PlayerPrefs::SetString("ok", "kept");
+    PlayerPrefs::SetString("name", "a\xff\xfe" "b");
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetString("ok"), "kept");
+    EXPECT_EQ(PlayerPrefs::GetString("name"), "a\xef\xbf\xbd\xef\xbf\xbd" "b");
+}
+
 TEST_F(PlayerPrefsTest, AtomicWriteLeavesNoTemporaryFiles) {
     AtomicFile::Write((dir / "sub" / "f.txt").string(), "one");
     AtomicFile::Write((dir / "sub" / "f.txt").string(), "two");
