@@ -56,14 +56,29 @@ std::vector<BundleSetting> BundleConfig::ParsePacks(std::string_view json, std::
         }
         BundleSetting s;
         s.Dir = item["Dir"].get<std::string>();
-        int strategy = item.value("Strategy", 0);
-        if (strategy < 0 || strategy > 2) {
-            Log::Warning("pack configuration {0}: {1} has unknown strategy {2}; using LastDir", source, s.Dir, strategy);
+        // A member of the wrong kind is warned about and takes its default, like a missing one.
+        const auto member = [&](const char* name, nlohmann::json::value_t kind) -> const nlohmann::json* {
+            const auto it = item.find(name);
+            if (it == item.end()) return nullptr;
+            const bool fits = it->type() == kind || (kind == nlohmann::json::value_t::number_integer &&
+                                                     it->type() == nlohmann::json::value_t::number_unsigned);
+            if (fits) return &*it;
+            Log::Warning("pack configuration {0}: {1} has a \"{2}\" of the wrong kind ({3}); using the default", source,
+                         s.Dir, name, it->type_name());
+            return nullptr;
+        };
+        const auto* strategyValue = member("Strategy", nlohmann::json::value_t::number_integer);
+        const int64_t strategy64 = strategyValue ? strategyValue->get<int64_t>() : 0;
+        int strategy = strategy64 < 0 || strategy64 > 2 ? -1 : static_cast<int>(strategy64);
+        if (strategy < 0) {
+            Log::Warning("pack configuration {0}: {1} has unknown strategy {2}; using LastDir", source, s.Dir, strategy64);
             strategy = 0;
         }
         s.Strategy = static_cast<BundlePackStrategy>(strategy);
-        s.UsedMD5Name = item.value("MD5", false);
-        s.SingleNameStrip = item.value("NameStrip", std::string());
+        const auto* md5 = member("MD5", nlohmann::json::value_t::boolean);
+        s.UsedMD5Name = md5 && md5->get<bool>();
+        const auto* strip = member("NameStrip", nlohmann::json::value_t::string);
+        s.SingleNameStrip = strip ? strip->get<std::string>() : std::string();
         if (item.contains("Ignores") && item["Ignores"].is_array())
             for (const auto& i : item["Ignores"])
                 if (i.is_string()) s.Ignores.push_back(i.get<std::string>());

@@ -69,6 +69,16 @@ TEST(BundleConfig, BadConfigurationsAreNamed) {
     auto packs = BundleConfig::ParsePacks(R"([{"Strategy": 1}, 3, {"Dir": "Assets/BundleResources/a", "Strategy": 9}])");
     ASSERT_EQ(packs.size(), 1u);
     EXPECT_EQ(packs[0].Strategy, BundlePackStrategy::LastDir);
+    // Members of the wrong kind take their defaults (found by fuzzing: they used to raise).
+    packs = BundleConfig::ParsePacks(
+        R"([{"Dir": "Assets/BundleResources/b", "Strategy": "", "MD5": "yes", "NameStrip": 7},
+            {"Dir": "Assets/BundleResources/c", "Strategy": 99999999999999999999}])");
+    ASSERT_EQ(packs.size(), 2u);
+    for (const auto& p : packs) {
+        EXPECT_EQ(p.Strategy, BundlePackStrategy::LastDir) << p.Dir;
+        EXPECT_FALSE(p.UsedMD5Name) << p.Dir;
+        EXPECT_EQ(p.SingleNameStrip, "") << p.Dir;
+    }
     engine::Console::SetWriter({});
 }
 

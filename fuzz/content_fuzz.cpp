@@ -1,0 +1,28 @@
+// Content read from the package or a download: UI package descriptions, the pack
+// configuration and asset bundles. Anything gives a value or a std::runtime_error (or
+// std::invalid_argument) naming what was wrong; a bundle that cannot open is null.
+
+#include <stdexcept>
+#include <string>
+
+#include "fuzz/FuzzTarget.h"
+#include "platform/engine/AssetBundle.h"
+#include "platform/ui/PackageReader.h"
+#include "resources/BundleConfig.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const auto bytes = rook::fuzz::Text(data, size);
+    try {
+        rook::ui::PackageReader::Read(bytes, "Fuzz");
+    } catch (const std::runtime_error&) {
+    }
+    try {
+        rook::BundleConfig::ParsePacks(bytes, "fuzz");
+    } catch (const std::invalid_argument&) {
+    }
+    if (auto bundle = rook::engine::AssetBundle::LoadFromMemory(std::string(bytes))) {
+        for (const auto& name : bundle->GetAllAssetNames()) bundle->LoadAsset(name);
+        bundle->Unload(true);
+    }
+    return 0;
+}
