@@ -1,0 +1,58 @@
+// Messages from the game server, decoded by the scripts' "pb" module on the demo schema: the
+// first byte picks the message type, the rest is the encoded message. Anything gives a table
+// or a Lua error, never a crash. Encoding the decoded table again must succeed.
+
+#include <lua.hpp>
+
+#include <cstdlib>
+#include <string>
+
+#include "cli/serve/DemoSchema.h"
+#include "fuzz/FuzzTarget.h"
+#include "lua/bind/modules/PbModule.h"
+
+namespace {
+
+lua_State* Environment() {
+    static lua_State* L = [] {
+        lua_State* state = luaL_newstate();
+        luaL_openlibs(state);
+        luaL_requiref(state, "pb", &rook::lua::OpenPb, 0);
+        lua_pop(state, 1);
+        const std::string_view schema = rook::serve::DemoSchemaBytes();
+        lua_pushlstring(state, schema.data(), schema.size());
+        lua_setglobal(state, "schema");
+        const char* setup = R"(
+            local pb = require("pb")
+            assert(pb.load(schema))
+            local types = { "demo.LoginRequest", "demo.LoginAnswer", "demo.EchoRequest", "demo.EchoAnswer",
+                            "demo.Welcome", "demo.ResourceUpdate", "demo.PushEnd", "demo.Error" }
+            function Decode(pick, bytes)
+                local name = types[pick % #types + 1]
+                local ok, t = pcall(pb.decode, name, bytes)
+                if ok and type(t) == "table" then
+                    local again, bytes2 = pcall(pb.encode, name, t)
+                    if not again then error("decoded table does not encode again: " .. tostring(bytes2)) end
+                end
+            end
+        )";
+        if (luaL_dostring(state, setup) != LUA_OK) std::abort();
+        return state;
+    }();
+    return L;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const auto bytes = rook::fuzz::Text(data, size);
+    lua_State* L = Environment();
+    lua_getglobal(L, "Decode");
+    lua_pushinteger(L, size == 0 ? 0 : data[0]);
+    lua_pushlstring(L, bytes.data() + (size == 0 ? 0 : 1), size == 0 ? 0 : size - 1);
+    if (lua_pcall(L, 2, 0, 0) != LUA_OK) {
+        // A table the module decoded but cannot encode again is a fault of the module.
+        std::abort();
+    }
+    return 0;
+}
