@@ -92,16 +92,19 @@ TEST(GateRoad, TheRoadReachesTheGameAndReportsItsEventsToTheGate) {
             EXPECT_NE(r["device_id"], "");
         }
     }
-    // The road's reports in the order it makes them; the launch id rides on the first.
+    // The launch id rides on the start report.
     const auto at = [&](const std::string& e) {
         return std::find(events.begin(), events.end(), e) - events.begin();
     };
     ASSERT_THAT(events, ::testing::Contains("OpenApp/start"));
     ASSERT_THAT(events, ::testing::Contains("SdkInit/Success"));
     ASSERT_THAT(events, ::testing::Contains("connect_gate/127.0.0.1"));
-    EXPECT_EQ(events.front(), "OpenApp/start");
+    // Reports are posted without waiting for one another, so only steps far apart on the road
+    // are compared: the start and the SDK's start-up both come before the gate's answer.
+    EXPECT_LT(at("OpenApp/start"), at("connect_gate/127.0.0.1"));
     EXPECT_LT(at("SdkInit/Success"), at("connect_gate/127.0.0.1"));
-    EXPECT_THAT(reports.front()["value"].get<std::string>(), ::testing::MatchesRegex("[0-9]+_[0-9]+"));
+    EXPECT_THAT(reports[static_cast<size_t>(at("OpenApp/start"))]["value"].get<std::string>(),
+                ::testing::MatchesRegex("[0-9]+_[0-9]+"));
     fs::remove_all(work);
 }
 
