@@ -57,28 +57,14 @@ engine::Routine DownloadTask::Start(ProgressCallback progress) {
     } else {
         // The digest is taken on a worker thread while the other transfers go on; the result
         // is read, logged and acted on here, on the main thread.
-        auto digest = std::async(std::launch::async, [path = temp_]() -> std::pair<std::string, std::string> {
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(path, ec)) return {"", "file not found"};
-            try {
-                return {Util::md5file(path), ""};
-            } catch (const std::exception& e) {
-                return {"", e.what()};
-            }
-        });
+        auto digest = std::async(std::launch::async, [path = temp_] { return DigestOf(path); });
         // A small file's digest is there at once; a large one's is waited for a frame at a time.
         if (digest.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
             while (digest.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
                 co_await engine::WaitForNextFrame();
         }
-        const auto [md5, problem] = digest.get();
-        if (!problem.empty()) {
-            Log::Info("Write file failed: {0}, {1}", WriteTo, problem);
-            Error = problem;
-        } else if (md5 != RemoteFile.MD5) {
-            Log::Info("Write file failed: {0}, md5 not match", WriteTo);
-            Error = "md5 not match";
-        } else {
+        Error = Judge(digest.get(), WriteTo, RemoteFile.MD5);
+        if (Error.empty()) {
             // Not flushed here: the hot update flushes the file system once before it records
             // the version, and every later check compares digests anyway.
             std::error_code ec;
@@ -95,27 +81,25 @@ engine::Routine DownloadTask::Start(ProgressCallback progress) {
     if (!Success) std::filesystem::remove(temp_, ignored);
 }
 
-bool DownloadTask::Verify(const std::string& file, const std::string& shown, const std::string& md5) {
+DownloadTask::Digest DownloadTask::DigestOf(const std::string& file) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        Log::Info("Write file failed: {0}, file not found", shown);
-        return false;
-    }
-    std::string digest;
+    if (!std::filesystem::is_regular_file(file, ec)) return {"", "file not found"};
     try {
-        digest = Util::md5file(file);
-    } catch (const FileError& e) {
-        Log::Info("Write file failed: {0}, {1}", shown, e.what());
-        return false;
+        return {Util::md5file(file), ""};
+    } catch (const std::exception& e) {
+        return {"", e.what()};
     }
-    if (digest != md5) {
-        Log::Info("Write file failed: {0}, md5 not match", shown);
-        return false;
-    }
-    return true;
 }
 
-bool DownloadTask::CheckFile(const std::string& writeTo, const std::string& md5) { return Verify(writeTo, writeTo, md5); }
+std::string DownloadTask::Judge(const Digest& digest, const std::string& shown, const std::string& md5) {
+    const std::string problem = !digest.problem.empty() ? digest.problem : digest.md5 != md5 ? "md5 not match" : "";
+    if (!problem.empty()) Log::Info("Write file failed: {0}, {1}", shown, problem);
+    return problem;
+}
+
+bool DownloadTask::CheckFile(const std::string& writeTo, const std::string& md5) {
+    return Judge(DigestOf(writeTo), writeTo, md5).empty();
+}
 
 bool DownloadTask::WriteFile(const std::string& writeTo, std::string_view data, const std::string& md5) {
     // Checked before writing, so a damaged copy never replaces a good file.

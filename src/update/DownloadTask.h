@@ -49,8 +49,15 @@ public:
     static bool CheckFile(const std::string& writeTo, const std::string& md5);
 
 private:
-    // CheckFile of `file`, logged under the name `shown`.
-    static bool Verify(const std::string& file, const std::string& shown, const std::string& md5);
+    struct Digest {
+        std::string md5;
+        std::string problem;  // why there is no digest ("file not found", a read error)
+    };
+    // Safe on any thread: it logs nothing.
+    static Digest DigestOf(const std::string& file);
+    // Compares with `md5` and logs a failure under the name `shown`, as CheckFile does; the
+    // failure's text, "" when the digest matches.
+    static std::string Judge(const Digest& digest, const std::string& shown, const std::string& md5);
 
     std::string temp_;
 };
