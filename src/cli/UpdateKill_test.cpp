@@ -21,6 +21,7 @@
 
 #include "cli/demo/ChildProcess.h"
 #include "cli/demo/LoopbackPort.h"
+#include "cli/demo/ProjectCopy.h"
 #include "cli/pack/ContentPacker.h"
 #include "cli/pack/ContentProject.h"
 #include "cli/pack/PackOutput.h"
@@ -43,11 +44,6 @@ std::string ReadText(const fs::path& path) {
 void WriteText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
-    return text;
 }
 
 struct Entry {
@@ -118,15 +114,8 @@ protected:
     }
 
     fs::path Project(const std::string& version) {
-        const fs::path to = work / "projects" / version;
-        fs::create_directories(to.parent_path());
-        fs::copy(fs::path(ROOK_SOURCE_DIR) / "examples/game", to, fs::copy_options::recursive);
-        WriteText(to / "version.txt", version + "\n");
-        std::string config = ReadText(to / "configServer.json");
-        config = Replace(config, "127.0.0.1:18080", "127.0.0.1:" + std::to_string(gatePort));
-        config = Replace(config, "127.0.0.1:18090", "127.0.0.1:" + std::to_string(contentPort));
-        WriteText(to / "configServer.json", config);
-        return to;
+        return CopyProject(fs::path(ROOK_SOURCE_DIR) / "examples/game", work / "projects" / version, version,
+                           {gatePort, contentPort});
     }
 
     static pack::PackResult Pack(const fs::path& project) {

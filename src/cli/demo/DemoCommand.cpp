@@ -23,6 +23,7 @@
 #include "cli/Commands.h"
 #include "cli/demo/ChildProcess.h"
 #include "cli/demo/LoopbackPort.h"
+#include "cli/demo/ProjectCopy.h"
 #include "cli/pack/ContentPacker.h"
 #include "cli/pack/ContentProject.h"
 #include "cli/pack/PackOutput.h"
@@ -33,10 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The example project's configServer.json names the gate and the content host on these
-// addresses; the demo's copies name the ports it serves on instead.
-constexpr const char* kGateAddress = "127.0.0.1:18080";
-constexpr const char* kContentAddresses[] = {"127.0.0.1:18090", "127.0.0.1:18091"};
 constexpr const char* kFrom = "1.0.0";
 constexpr const char* kTo = "1.0.1";
 
@@ -60,16 +57,11 @@ void WriteText(const fs::path& path, const std::string& text) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-struct Ports {
-    int gate = 0;
-    int content = 0;
-};
-
 // The ports of this work folder: picked on its first run and kept, because the content that
 // a run installs names them (its configServer.json) and later runs must find them again.
-Ports WorkPorts(const fs::path& work) {
+LoopbackPorts WorkPorts(const fs::path& work) {
     const fs::path file = work / "ports.txt";
-    Ports p;
+    LoopbackPorts p;
     std::ifstream in(file);
     if (in >> p.gate >> p.content && p.gate > 0 && p.content > 0) return p;
     p.gate = FreeLoopbackPort();
@@ -80,11 +72,6 @@ Ports WorkPorts(const fs::path& work) {
     return p;
 }
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
-    return text;
-}
-
 std::string Trim(std::string s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
     size_t i = 0;
@@ -92,17 +79,11 @@ std::string Trim(std::string s) {
     return s.substr(i);
 }
 
-// A fresh copy of the project at `version`, with the demo's options script.
-fs::path CopyProject(const fs::path& source, const fs::path& to, const std::string& version, const std::string& content,
-                     const Ports& ports) {
-    fs::remove_all(to);
-    fs::create_directories(to.parent_path());
-    fs::copy(source, to, fs::copy_options::recursive);
-    WriteText(to / "version.txt", version + "\n");
-    std::string config = ReplaceAll(ReadText(to / "configServer.json"), kGateAddress, "127.0.0.1:" + std::to_string(ports.gate));
-    for (const char* address : kContentAddresses)
-        config = ReplaceAll(config, address, "127.0.0.1:" + std::to_string(ports.content));
-    WriteText(to / "configServer.json", config);
+// A fresh copy of the project at `version` on the work folder's ports, with the demo's
+// options script.
+fs::path DemoProject(const fs::path& source, const fs::path& to, const std::string& version, const std::string& content,
+                     const LoopbackPorts& ports) {
+    CopyProject(source, to, version, ports);
     WriteText(to / "Lua/Demo/Options.lua", "-- Written by rook demo.\nreturn { content = \"" + content +
                                                "\", quitWhenDone = true }\n");
     return to;
@@ -240,15 +221,15 @@ int Demo(const DemoSettings& s) {
     const fs::path doc = work / "doc";
     const fs::path logs = doc / "logs";
     std::printf("rook demo: work folder %s\n", work.string().c_str());
-    const Ports ports = WorkPorts(work);
+    const LoopbackPorts ports = WorkPorts(work);
 
     // Content: the app package at 1.0.0 and the content host's 1.0.1.
     const fs::path app = work / "app" / "game.apk";
     const fs::path content = work / "content";
     {
-        const auto from = CopyProject(source, work / "projects" / kFrom, kFrom, kFrom, ports);
+        const auto from = DemoProject(source, work / "projects" / kFrom, kFrom, kFrom, ports);
         pack::PackOutput::WritePackage(Pack(from), app.string());
-        const auto to = CopyProject(source, work / "projects" / kTo, kTo, kTo, ports);
+        const auto to = DemoProject(source, work / "projects" / kTo, kTo, kTo, ports);
         ChangeForUpdate(to);
         pack::PackOutput::WriteFolder(Pack(to), content / kTo);
         std::printf("rook demo: packed %s into %s and %s into %s\n", kFrom, app.string().c_str(), kTo,
