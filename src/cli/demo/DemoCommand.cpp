@@ -5,7 +5,6 @@
 // demo exchange with the game server, then prints what happened. The document folder stays,
 // so a second run takes the no-update road.
 
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +26,7 @@
 #include "cli/pack/ContentPacker.h"
 #include "cli/pack/ContentProject.h"
 #include "cli/pack/PackOutput.h"
+#include "resources/VersionText.h"
 
 namespace rook::cli {
 namespace {
@@ -70,13 +70,6 @@ LoopbackPorts WorkPorts(const fs::path& work) {
     fs::create_directories(work);
     std::ofstream(file) << p.gate << " " << p.content << "\n";
     return p;
-}
-
-std::string Trim(std::string s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-    size_t i = 0;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-    return s.substr(i);
 }
 
 // A fresh copy of the project at `version` on the work folder's ports, with the demo's
@@ -133,7 +126,7 @@ std::string Policy() {
 std::optional<std::string> DocVersion(const fs::path& doc) {
     std::error_code ec;
     if (!fs::exists(doc / "version.txt", ec)) return std::nullopt;
-    return Trim(ReadText(doc / "version.txt"));
+    return std::string(VersionText::Trim(ReadText(doc / "version.txt")));
 }
 
 // The log lines this run added to the daily files under the document folder.
