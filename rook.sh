@@ -91,17 +91,22 @@ case $cmd in
     packages+=(clang)
     install_packages
     dir=$top/build/fuzz
-    # Address sanitizer only: clang 14 miscompiles coroutines with coverage and undefined together.
+    # Address and undefined-behaviour sanitizers. Without the "function" check: clang 14 cannot
+    # emit its prologue data for the split functions of coroutines ("Cannot represent a
+    # difference across sections"); it checks only calls through mistyped function pointers.
     CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROOK_TESTS=OFF \
       -DROOK_BENCH=OFF -DROOK_WERROR=OFF -DROOK_FUZZ=ON \
-      -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address" \
-      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address" >/dev/null
+      -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined" \
+      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
     cmake --build "$dir" -j "$jobs" --target "$target" >&2
     corpus=$dir/corpus/$target
     mkdir -p "$corpus"
     # New inputs go to the build folder's corpus, and what fails to build/fuzz/; the seeds stay
     # as they are (add a failing input there once it is fixed, so the tests replay it).
-    exec "$dir/fuzz/$target" -artifact_prefix="$dir/" "$corpus" "$top/fuzz/corpus/$target" "$@"
+    # A memory cap makes a decompression bomb or an unbounded buffer a finding, not a slow
+    # machine; arguments given after the target override it.
+    exec "$dir/fuzz/$target" -artifact_prefix="$dir/" -rss_limit_mb=1024 -malloc_limit_mb=512 \
+      "$corpus" "$top/fuzz/corpus/$target" "$@"
     ;;
   *)
     sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'

@@ -11,19 +11,34 @@
 namespace rook {
 namespace {
 
+// What is wrong with a member's value, "" when it is acceptable. The answer never quotes the
+// value: it may be a secret.
+using Rule = std::string (*)(const std::string& value);
+
+std::string AppKeyProblem(const std::string& key) {
+    if (key.size() == AppSettings::AppKeyLength) return "";
+    return "\"sdkAppKey\" must be " + std::to_string(AppSettings::AppKeyLength) + " characters, it has " +
+           std::to_string(key.size());
+}
+
 struct Member {
     const char* name;
     std::string AppSettings::*field;
+    Rule rule = nullptr;
 };
 
+// One table for the file and the command line, so that a value is held to the same rule
+// whichever way it comes in.
 constexpr Member kMembers[] = {
     {"sdkGameId", &AppSettings::sdkGameId},
-    {"sdkAppKey", &AppSettings::sdkAppKey},
+    {"sdkAppKey", &AppSettings::sdkAppKey, &AppKeyProblem},
     {"wechatAppId", &AppSettings::wechatAppId},
     {"qqAppId", &AppSettings::qqAppId},
     {"wechatUniversalLink", &AppSettings::wechatUniversalLink},
     {"crashReporterAppId", &AppSettings::crashReporterAppId},
 };
+
+std::string ProblemOf(const Member& m, const std::string& value) { return m.rule ? m.rule(value) : ""; }
 
 [[noreturn]] void Fail(std::string_view source, const std::string& why) {
     throw AppSettingsError(std::string(source) + ": " + why);
@@ -63,10 +78,9 @@ AppSettings AppSettings::Parse(std::string_view text, std::string_view source) {
         if (!it->is_string()) Fail(source, std::string("\"") + m.name + "\" must be a string, it is " + it->type_name());
         s.*m.field = it->get<std::string>();
     }
-    // The key's text stays out of the message: only its length is told.
-    if (s.sdkAppKey.size() != AppKeyLength) {
-        Fail(source, "\"sdkAppKey\" must be " + std::to_string(AppKeyLength) + " characters, it has " +
-             std::to_string(s.sdkAppKey.size()));
+    // Built-in values pass their rules, so this judges what the file gave.
+    for (const Member& m : kMembers) {
+        if (const std::string problem = ProblemOf(m, s.*m.field); !problem.empty()) Fail(source, problem);
     }
     for (const auto& [name, value] : root.items()) {
         bool known = false;
@@ -100,8 +114,10 @@ void AppSettings::Override(std::string_view assignment) {
     const std::string_view name = assignment.substr(0, eq);
     for (const Member& m : kMembers) {
         if (name == m.name) {
+            std::string value(assignment.substr(eq + 1));
+            if (const std::string problem = ProblemOf(m, value); !problem.empty()) throw AppSettingsError(problem);
             AppSettings s = Current();
-            s.*m.field = std::string(assignment.substr(eq + 1));
+            s.*m.field = std::move(value);
             Set(std::move(s));
             return;
         }

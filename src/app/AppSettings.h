@@ -44,8 +44,9 @@ public:
     // Replaces the current settings (a command-line override).
     static void Set(AppSettings settings);
     // Sets one member of the current settings from "name=value" (a command-line override).
-    // An unknown name or a text without "=" throws AppSettingsError naming it; the value is
-    // never quoted back.
+    // An unknown name, a text without "=", or a value that the file would be refused for (an
+    // app key of another length) throws AppSettingsError naming the setting and leaves the
+    // current settings; the value is never quoted back.
     static void Override(std::string_view assignment);
 };
 

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "resources/ContentTest.h"
 #include "update/ContentBoot.h"
 #include "util/GlitchmoorTool.h"
@@ -38,7 +42,8 @@ TEST_F(AppSettingsTest, PackageWithoutTheFileRunsOnBuiltInSettings) {
 TEST_F(AppSettingsTest, ReadsEveryMemberThroughTheAppPackage) {
     InApp("appSettings.json", kFull);
     UseRoot(RootKind::AndroidPackage);
-    const AppSettings& s = AppSettings::Current();
+    // Load, not Current: the settings are process-wide, and an earlier test may have loaded them.
+    const AppSettings& s = AppSettings::Load();
     EXPECT_EQ(s.sdkGameId, "90210");
     EXPECT_EQ(s.sdkAppKey, "abcdefghijklmnopqrstuvwxyz012345");
     EXPECT_EQ(s.wechatAppId, "wx-test");
@@ -141,6 +146,40 @@ TEST(AppSettingsOverride, SetsOneMemberAndRefusesWhatItDoesNotKnow) {
         }
     }
     EXPECT_EQ(AppSettings::Current().sdkGameId, "777");
+    AppSettings::Set(AppSettings::Defaults());
+}
+
+TEST(AppSettingsOverride, AValueIsHeldToTheRuleTheFileIsHeldTo) {
+    const std::string key32 = "fedcba9876543210fedcba9876543210";
+    const struct {
+        const char* member;
+        std::string value;
+        const char* why;
+    } refused[] = {
+        {"sdkAppKey", key32.substr(1), "\"sdkAppKey\" must be 32 characters, it has 31"},
+        {"sdkAppKey", key32 + "f", "\"sdkAppKey\" must be 32 characters, it has 33"},
+        {"sdkAppKey", "", "\"sdkAppKey\" must be 32 characters, it has 0"},
+    };
+    AppSettings::Set(AppSettings::Defaults());
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.member) + " of " + std::to_string(c.value.size()) + " characters");
+        const std::string fromFile = "{\"" + std::string(c.member) + "\": \"" + c.value + "\"}";
+        const std::string fromCommandLine = std::string(c.member) + "=" + c.value;
+        for (const auto& attempt : std::vector<std::function<void()>>{[&] { AppSettings::Parse(fromFile); },
+                                                                      [&] { AppSettings::Override(fromCommandLine); }}) {
+            try {
+                attempt();
+                ADD_FAILURE() << "taken";
+            } catch (const AppSettingsError& e) {
+                EXPECT_THAT(e.what(), ::testing::HasSubstr(c.why));
+                EXPECT_THAT(e.what(), ::testing::Not(::testing::HasSubstr("fedcba"))) << "the key was quoted back";
+            }
+        }
+        EXPECT_EQ(AppSettings::Current().sdkAppKey, AppSettings::Defaults().sdkAppKey) << "a refused value was kept";
+    }
+    AppSettings::Override("sdkAppKey=" + key32);
+    EXPECT_EQ(AppSettings::Current().sdkAppKey, key32);
+    AppSettings::Set(AppSettings::Defaults());
 }
 
 }  // namespace

@@ -77,6 +77,21 @@ TEST_F(RookRun, BadArgumentsAreNamed) {
     }
 }
 
+TEST_F(RookRun, ASettingIsHeldToTheRuleOfTheSettingsFile) {
+    const std::string doc = " --app " + app + " --doc " + (dir / "doc").string();
+    const std::string secret = "0123456789secret";  // 16 characters
+    Result bad = Rook("run --fast --frames 3 --setting sdkAppKey=" + secret + doc);
+    EXPECT_EQ(bad.code, 1) << bad.output;
+    EXPECT_THAT(bad.output, HasSubstr(R"(rook run: --setting: "sdkAppKey" must be 32 characters, it has 16)"));
+    EXPECT_THAT(bad.output, ::testing::Not(HasSubstr("secret"))) << "the key was shown";
+    EXPECT_THAT(bad.output, ::testing::Not(HasSubstr("stopped after"))) << "the game ran";
+
+    Result good = Rook("run --fast --frames 3 --setting sdkAppKey=" + secret + secret + doc);
+    EXPECT_EQ(good.code, 0) << good.output;
+    EXPECT_THAT(good.output, HasSubstr("stopped after 3 frames"));
+    EXPECT_THAT(good.output, ::testing::Not(HasSubstr("secret"))) << "the key was shown";
+}
+
 TEST(RookCommand, HelpAndVersion) {
     Result help = Rook("--help");
     EXPECT_EQ(help.code, 0);

@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -30,7 +33,25 @@ struct ServeSettings {
     int contentPort = 0;
     int gamePort = -1;
     std::string schema;
+    // Limits (docs/serve.md): sizes in bytes, times in seconds.
+    size_t gateMaxBody = serve::HttpLimits().maxBodyBytes;
+    size_t httpMaxConnections = serve::HttpLimits().maxConnections;
+    double httpReadTimeout = serve::HttpLimits().readTimeout.count() / 1000.0;
+    double httpIdleTimeout = serve::HttpLimits().idleTimeout.count() / 1000.0;
+    size_t gameMaxConnections = serve::GameLimits().maxConnections;
+    double gameIdleTimeout = serve::GameLimits().idleTimeout.count() / 1000.0;
 };
+
+std::chrono::milliseconds Millis(double seconds) {
+    return std::chrono::milliseconds(std::max<long long>(1, std::llround(seconds * 1000)));
+}
+
+serve::HttpLimits HttpLimitsOf(const ServeSettings& s, serve::HttpLimits limits) {
+    limits.maxConnections = s.httpMaxConnections;
+    limits.readTimeout = Millis(s.httpReadTimeout);
+    limits.idleTimeout = Millis(s.httpIdleTimeout);
+    return limits;
+}
 
 std::string ReadSchema(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -74,7 +95,8 @@ int Serve(const ServeSettings& s) {
     if (s.gamePort >= 0) {
         auto schema = s.schema.empty() ? std::make_shared<serve::GameSchema>(serve::DemoSchemaBytes(), "the demo schema")
                                        : std::make_shared<serve::GameSchema>(ReadSchema(s.schema), s.schema);
-        game = std::make_unique<serve::GameServer>(schema, log);
+        game = std::make_unique<serve::GameServer>(
+            schema, log, serve::GameLimits{s.gameMaxConnections, Millis(s.gameIdleTimeout)});
         const int port = game->Start(s.host, s.gamePort);
         const bool v6 = s.host.find(':') != std::string::npos;
         variables["game"] = (v6 ? "[" + s.host + "]" : s.host) + ":" + std::to_string(port);
@@ -82,12 +104,15 @@ int Serve(const ServeSettings& s) {
     }
     std::unique_ptr<serve::GateServer> gate;
     if (s.gatePort >= 0) {
-        gate = std::make_unique<serve::GateServer>(s.policy, s.reports, variables, log);
+        serve::HttpLimits limits = HttpLimitsOf(s, serve::HttpLimits());
+        limits.maxBodyBytes = s.gateMaxBody;
+        gate = std::make_unique<serve::GateServer>(s.policy, s.reports, variables, log, limits);
         ready.push_back("rook serve: gate " + serve::HttpService::Url(s.host, gate->Start(s.host, s.gatePort)));
     }
     std::unique_ptr<serve::ContentHost> content;
     if (!s.content.empty()) {
-        content = std::make_unique<serve::ContentHost>(s.content, log);
+        content = std::make_unique<serve::ContentHost>(s.content, log,
+                                                       HttpLimitsOf(s, serve::ContentHost::DefaultLimits()));
         ready.push_back("rook serve: content " + serve::HttpService::Url(s.host, content->Start(s.host, s.contentPort)));
     }
     for (const auto& line : ready) log.Line(line);
@@ -105,7 +130,8 @@ int Serve(const ServeSettings& s) {
     }
     if (game) {
         game->Stop();
-        log.Line("game: connections " + std::to_string(game->connections()) + ", received " +
+        log.Line("game: connections " + std::to_string(game->connections()) +
+                 (game->refused() ? ", refused " + std::to_string(game->refused()) : "") + ", received " +
                  game->received().Summary() + ", sent " + game->sent().Summary());
     }
     return 0;
@@ -119,7 +145,8 @@ void AddServeCommand(CLI::App& app, Commands& commands) {
     serve->footer(
         "Each server prints a line with its URL once it listens, then \"rook serve: ready\".\n"
         "Port 0 picks a free port. SIGINT or SIGTERM stops them all; rook serve then prints\n"
-        "what each served and exits 0. Policy and reports formats: docs/serve.md.");
+        "what each served and exits 0. A port in use is an error (exit 1).\n"
+        "Policy and reports formats, and the limits: docs/serve.md.");
     serve->add_option("--host", s->host, "Address to listen on")->default_val("127.0.0.1");
     auto* gate = serve->add_option("--gate", s->gatePort, "Gate port: POST /auth/checkupdate and /auth/reportevent")
                      ->check(CLI::Range(0, 65535));
@@ -139,6 +166,37 @@ void AddServeCommand(CLI::App& app, Commands& commands) {
     serve->add_option("--schema", s->schema, "The game server's schema: a serialized FileDescriptorSet (default: the demo's)")
         ->check(CLI::ExistingFile)
         ->needs(game);
+    const std::string limits = "Limits";
+    serve->add_option("--gate-max-body", s->gateMaxBody, "Largest gate request body in bytes; larger ones get 413")
+        ->check(CLI::Range(size_t{1}, size_t{1} << 30))
+        ->capture_default_str()
+        ->group(limits);
+    serve->add_option("--http-max-connections", s->httpMaxConnections,
+                      "Connections each HTTP server keeps open at once; past it, the one that waited longest for its "
+                      "request is closed")
+        ->check(CLI::Range(size_t{1}, size_t{100000}))
+        ->capture_default_str()
+        ->group(limits);
+    serve->add_option("--http-read-timeout", s->httpReadTimeout,
+                      "Seconds an HTTP request may take to arrive whole from its first byte; then 408")
+        ->check(CLI::Range(0.001, 1e6))
+        ->capture_default_str()
+        ->group(limits);
+    serve->add_option("--http-idle-timeout", s->httpIdleTimeout,
+                      "Seconds an HTTP connection may wait for its next request before it is closed")
+        ->check(CLI::Range(0.001, 1e6))
+        ->capture_default_str()
+        ->group(limits);
+    serve->add_option("--game-max-connections", s->gameMaxConnections,
+                      "Game connections open at once; a new one past it is closed at once")
+        ->check(CLI::Range(size_t{1}, size_t{100000}))
+        ->capture_default_str()
+        ->group(limits);
+    serve->add_option("--game-idle-timeout", s->gameIdleTimeout,
+                      "Seconds a game connection may receive nothing before it is closed")
+        ->check(CLI::Range(0.001, 1e6))
+        ->capture_default_str()
+        ->group(limits);
     serve->callback([&commands, s] { commands.chosen = [s] { return Serve(*s); }; });
 }
 

@@ -23,6 +23,9 @@ protected:
         KResourceModule::SetEditorProject(content.string(), "StandaloneLinux64");
         engine::Platform::SetInAppPath((content / "Product").string());
         KResourceModule::Instance(false);
+        // The environment is process-wide: a fresh one, so that scripts an earlier test ran
+        // (and the modules it loaded) are not there.
+        LuaModule::ReCreate();
     }
     void TearDown() override {
         engine::Engine::Shutdown();

@@ -1,16 +1,76 @@
 #include "net/ByteBuffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace rook {
 
-ByteBuffer::ByteBuffer() = default;
-ByteBuffer::ByteBuffer(std::string data) : data_(std::move(data)), growable_(false) {}
+namespace {
+
+std::atomic<int64_t> liveBytes{0};
+std::atomic<int64_t> peakBytes{0};
+
+}  // namespace
+
+ByteBuffer::ByteBuffer() { Recount(); }
+ByteBuffer::ByteBuffer(std::string data) : data_(std::move(data)), growable_(false) { Recount(); }
 
 std::shared_ptr<ByteBuffer> ByteBuffer::Create() { return std::make_shared<ByteBuffer>(); }
+
+ByteBuffer::ByteBuffer(const ByteBuffer& other)
+    : data_(other.data_), pos_(other.pos_), growable_(other.growable_), closed_(other.closed_) {
+    Recount();
+}
+
+ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
+    : data_(std::move(other.data_)), pos_(other.pos_), growable_(other.growable_), closed_(other.closed_) {
+    other.Recount();
+    Recount();
+}
+
+ByteBuffer& ByteBuffer::operator=(const ByteBuffer& other) {
+    if (this != &other) {
+        data_ = other.data_;
+        pos_ = other.pos_;
+        growable_ = other.growable_;
+        closed_ = other.closed_;
+        Recount();
+    }
+    return *this;
+}
+
+ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
+    if (this != &other) {
+        data_ = std::move(other.data_);
+        pos_ = other.pos_;
+        growable_ = other.growable_;
+        closed_ = other.closed_;
+        other.Recount();
+        Recount();
+    }
+    return *this;
+}
+
+ByteBuffer::~ByteBuffer() { liveBytes.fetch_sub(static_cast<int64_t>(counted_), std::memory_order_relaxed); }
+
+void ByteBuffer::Recount() noexcept {
+    const std::size_t now = data_.capacity();
+    if (now == counted_) return;
+    const auto change = static_cast<int64_t>(now) - static_cast<int64_t>(counted_);
+    counted_ = now;
+    const int64_t live = liveBytes.fetch_add(change, std::memory_order_relaxed) + change;
+    int64_t peak = peakBytes.load(std::memory_order_relaxed);
+    while (live > peak && !peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+    }
+}
+
+int64_t ByteBuffer::LiveBytes() noexcept { return liveBytes.load(std::memory_order_relaxed); }
+int64_t ByteBuffer::PeakBytes() noexcept { return peakBytes.load(std::memory_order_relaxed); }
+void ByteBuffer::ResetPeakBytes() noexcept { peakBytes.store(LiveBytes(), std::memory_order_relaxed); }
 
 void ByteBuffer::Check() const {
     if (closed_) throw ByteBufferError("ByteBuffer: the buffer is closed");
@@ -29,6 +89,7 @@ void ByteBuffer::Put(const void* bytes, size_t n) {
     if (pos_ + n > data_.size()) {
         if (!growable_) throw ByteBufferError("ByteBuffer: a buffer made from bytes cannot grow");
         data_.resize(pos_ + n);
+        Recount();
     }
     if (n) std::memcpy(data_.data() + pos_, bytes, n);
     pos_ += n;
@@ -114,6 +175,7 @@ void ByteBuffer::Close() {
     closed_ = true;
     std::string().swap(data_);
     pos_ = 0;
+    Recount();
 }
 
 int64_t ByteBuffer::Length() const {
@@ -160,6 +222,7 @@ void ByteBuffer::Append(std::string_view bytes) {
     Check();
     if (!growable_) throw ByteBufferError("ByteBuffer: a buffer made from bytes cannot grow");
     data_.append(bytes);
+    Recount();
 }
 
 }  // namespace rook

@@ -7,7 +7,11 @@
 // Reading past the end raises ByteBufferError, except ReadBytes(len) and the bytes of
 // ReadString / ReadBytes(), which answer what remains. Writing beyond a fixed stream, a string
 // longer than 65535 bytes, a negative count or any use after Close raise ByteBufferError too.
+//
+// The bytes every buffer of the process reserves are counted class-wide (LiveBytes), on any
+// thread, so that tests and diagnostics can see how much buffers hold.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -26,6 +30,11 @@ public:
     ByteBuffer();
     explicit ByteBuffer(std::string data);
     static std::shared_ptr<ByteBuffer> Create();
+    ByteBuffer(const ByteBuffer& other);
+    ByteBuffer(ByteBuffer&& other) noexcept;
+    ByteBuffer& operator=(const ByteBuffer& other);
+    ByteBuffer& operator=(ByteBuffer&& other) noexcept;
+    ~ByteBuffer();
 
     void WriteByte(uint8_t v);
     void WriteShort(int16_t v);
@@ -72,7 +81,17 @@ public:
     // Appends at the end, leaving the position where it is.
     void Append(std::string_view bytes);
 
+    // The bytes this buffer reserves (its capacity), what it keeps alive.
+    std::size_t NativeBytes() const noexcept { return data_.capacity(); }
+    // The bytes all buffers reserve now, and the most they reserved at one time since the
+    // last ResetPeakBytes (or since the process started).
+    static int64_t LiveBytes() noexcept;
+    static int64_t PeakBytes() noexcept;
+    static void ResetPeakBytes() noexcept;
+
 private:
+    // Brings the class-wide count up to the capacity; after anything that may change it.
+    void Recount() noexcept;
     void Check() const;
     void Need(size_t n) const;
     void Put(const void* bytes, size_t n);
@@ -83,6 +102,7 @@ private:
     size_t pos_ = 0;
     bool growable_ = true;
     bool closed_ = false;
+    std::size_t counted_ = 0;  // this buffer's share of LiveBytes
 };
 
 }  // namespace rook

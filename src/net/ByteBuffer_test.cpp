@@ -4,6 +4,9 @@
 
 #include <functional>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace rook {
 namespace {
@@ -112,6 +115,73 @@ TEST(ByteBufferTest, DropReadKeepsTheUnreadTailAtOffsetZero) {
     b.SetPosition(4);
     b.DropRead();
     EXPECT_EQ(b.Length(), 0);
+}
+
+// Lua's collector is told what buffers reserve, and tests judge it by this count: every way a
+// buffer comes, changes and goes must keep it exact.
+TEST(ByteBufferTest, LiveBytesCountWhatBuffersReserveUntilTheyGo) {
+    const std::string mb(1 << 20, 'x');
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<ByteBuffer>&)> make;
+    };
+    const Case cases[] = {
+        {"written", [&](auto& v) { v.emplace_back().WriteRawBytes(mb); }},
+        {"made from bytes", [&](auto& v) { v.emplace_back(mb); }},
+        {"appended, then moved", [&](auto& v) {
+             ByteBuffer b;
+             b.Append(mb);
+             v.push_back(std::move(b));
+         }},
+        {"copied twice", [&](auto& v) {
+             ByteBuffer b(mb);
+             v.push_back(b);
+             v.push_back(b);
+         }},
+        {"copied over a bigger one", [&](auto& v) {
+             ByteBuffer small("ab");
+             v.emplace_back().WriteRawBytes(mb + mb);
+             v.back() = small;
+         }},
+        {"moved over another", [&](auto& v) {
+             v.emplace_back(mb);
+             ByteBuffer bigger;
+             bigger.WriteRawBytes(mb + mb);
+             v.back() = std::move(bigger);
+         }},
+        {"moved around as the vector grows", [&](auto& v) {
+             for (int i = 0; i < 5; ++i) v.emplace_back(mb);
+         }},
+        {"closed", [&](auto& v) {
+             v.emplace_back(mb);
+             v.back().Close();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t before = ByteBuffer::LiveBytes();
+        {
+            std::vector<ByteBuffer> held;
+            c.make(held);
+            int64_t reserved = 0;
+            for (const ByteBuffer& b : held) reserved += static_cast<int64_t>(b.NativeBytes());
+            EXPECT_EQ(ByteBuffer::LiveBytes() - before, reserved);
+        }
+        EXPECT_EQ(ByteBuffer::LiveBytes(), before);
+    }
+}
+
+TEST(ByteBufferTest, PeakBytesHoldTheMostSinceTheReset) {
+    ByteBuffer::ResetPeakBytes();
+    const int64_t before = ByteBuffer::LiveBytes();
+    EXPECT_EQ(ByteBuffer::PeakBytes(), before);
+    {
+        ByteBuffer big;
+        big.WriteRawBytes(std::string(3 << 20, 'x'));
+    }
+    EXPECT_GE(ByteBuffer::PeakBytes() - before, 3 << 20);
+    ByteBuffer::ResetPeakBytes();
+    EXPECT_EQ(ByteBuffer::PeakBytes(), before);
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 // NetworkManager's HTTP posts: routines on the manager that run one request each and call
-// back once on the main thread, unless stopped.
+// back once on the main thread, unless stopped. Answers are read into memory, so each has a
+// cap: a JSON answer (the gate's among them) kJsonAnswerBytes, a form post's the request's
+// default (WebRequest::kMemoryBodyCap). An answer over its cap is a failed post.
 
+#include <cstdint>
 #include <string_view>
 
 #include "net/NetworkManager.h"
+#include "util/Excerpt.h"
 #include "util/Log.h"
 
 namespace rook {
 namespace {
 
 using engine::WebRequest;
+
+// A gate answer is a small JSON object; a megabyte leaves room for any real one.
+constexpr uint64_t kJsonAnswerBytes = uint64_t{1} << 20;
 
 // "a=1&b=2": a field per piece, split at its first "=" (later parts are ignored); no decoding.
 WebRequest::Fields FormFields(std::string_view data) {
@@ -57,7 +64,7 @@ engine::Routine NetworkManager::PostRoutine(std::string url, std::string data, C
     request->SetTimeout(timeout);
     co_await request->SendWebRequest();
     if (request->result() != WebRequest::Result::Success) {
-        Log::Info("NetworkManager post err: {0}, {1}", url, request->error());
+        Log::Info("NetworkManager post err: {0}, {1}", url, Excerpt(request->error()));
         if (callback) callback(request->error(), request->text());
     } else if (callback) {
         callback("", request->text());
@@ -69,13 +76,14 @@ engine::Routine NetworkManager::PostJsonRoutine(std::string url, std::string jso
     auto request = WebRequest::Post(url, jsonParam);
     request->SetRequestHeader("Content-Type", "application/json;charset=utf-8");
     request->SetTimeout(customTimeout);
+    request->SetMaxBodyBytes(kJsonAnswerBytes);
     co_await request->SendWebRequest();
     std::string errorText;
     if (Failed(request->result())) {
         long code = request->responseCode();
         std::string error = request->error();
-        Log::Info("POST ERROR code: {0}, err: {1}, header: {2}, url: {3}", code, error,
-                  ToPrettyString(request->GetResponseHeaders()), url);
+        Log::Info("POST ERROR code: {0}, err: {1}, header: {2}, url: {3}", code, Excerpt(error),
+                  Excerpt(ToPrettyString(request->GetResponseHeaders())), url);
         if (tracker_) tracker_("CheckUpdatePostFail", "", "");
         if (error.empty()) {
             errorText = "http error: " + std::to_string(code);

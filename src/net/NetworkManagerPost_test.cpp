@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
+#include <memory>
 #include <optional>
 
 #include "net/NetworkManager.h"
@@ -161,6 +164,82 @@ TEST_F(NetworkManagerPostTest, StopConnectHttpStopsTheLastFormPostSilently) {
     EXPECT_EQ(engine::WebRequestService::activeCount(), 0u);
     RunFrames(5);
     EXPECT_FALSE(answer.has_value());
+}
+
+TEST_F(NetworkManagerPostTest, AnswersOverTheirCapAreFailedPosts) {
+    // Holds stay shut until the test ends: only an answer refused at once ends in time.
+    auto open = std::make_shared<std::atomic<bool>>(false);
+    auto answer = [open](std::string body, std::optional<uint64_t> announce) {
+        TestHttpResponse r;
+        r.body = std::move(body);
+        r.announce = announce;
+        if (announce) r.release = [open] { return open->load(); };
+        return r;
+    };
+    const std::string jsonCap = "Response body larger than 1048576 bytes";
+    const std::string formCap =
+        "Response body larger than " + std::to_string(engine::WebRequest::kMemoryBodyCap) + " bytes";
+    struct Case {
+        const char* name;
+        bool json;
+        TestHttpResponse response;
+        std::string error;
+        size_t bodySize;
+    };
+    const Case cases[] = {
+        {"json at its cap", true, answer(std::string(1 << 20, ' '), std::nullopt), "", 1 << 20},
+        {"json a byte over", true, answer(std::string((1 << 20) + 1, ' '), std::nullopt),
+         jsonCap + ". http error: 200", 0},
+        {"json announcing a terabyte", true, answer("{}", uint64_t{1} << 40), jsonCap + ". http error: 200", 0},
+        {"form announcing over the default", false, answer("ok", engine::WebRequest::kMemoryBodyCap + 1), formCap, 0},
+    };
+    WebRequestTestServer host;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        host.Handle("POST", "/" + std::to_string(i),
+                    [r = cases[i].response](const TestHttpRequest&, TestHttpResponse& res) { res = r; });
+    }
+    host.Start();
+    std::map<std::string, int> logs;  // lines logged so far, by their text
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string url = host.Url("/" + std::to_string(i));
+        std::optional<Answer> got;
+        if (c.json) {
+            manager->PostJson(url, "{}", Into(got), 10);
+        } else {
+            manager->Post(url, "a=1", Into(got));
+        }
+        ASSERT_TRUE(Await(got)) << c.name;
+        EXPECT_EQ(got->error, c.error) << c.name;
+        EXPECT_EQ(got->body.size(), c.bodySize) << c.name;
+        if (c.error.empty()) continue;
+        const std::string logged = c.json ? "POST ERROR code: 200, err: " + jsonCap + ", header: {"
+                                          : "NetworkManager post err: " + url + ", " + formCap;
+        EXPECT_EQ(CountLogged(LogType::Log, logged), ++logs[logged]) << c.name;
+    }
+    EXPECT_EQ(tracked.size(), 2u);
+    open->store(true);
+}
+
+TEST_F(NetworkManagerPostTest, AFailedPostLogsOnlyAnExcerptOfTheHeaders) {
+    WebRequestTestServer host;
+    host.Handle("POST", "/noisy", [](const TestHttpRequest&, TestHttpResponse& res) {
+        res.status = 500;
+        for (int i = 0; i < 200; ++i) res.headers.emplace_back("X-Noise-" + std::to_string(i), std::string(200, 'n'));
+    });
+    host.Start();
+    std::optional<Answer> answer;
+    manager->PostJson(host.Url("/noisy"), "{}", Into(answer), 10);
+    ASSERT_TRUE(Await(answer));
+    EXPECT_EQ(answer->error, "HTTP/1.1 500 Internal Server Error. http error: 500");
+    int lines = 0;
+    for (const std::string& line : Logged(LogType::Log)) {
+        if (line.find("POST ERROR code: 500") == std::string::npos) continue;
+        ++lines;
+        EXPECT_LT(line.size(), 1024u);
+        EXPECT_NE(line.find(" bytes), url: " + host.Url("/noisy")), std::string::npos) << line;
+    }
+    EXPECT_EQ(lines, 1);
 }
 
 TEST(NetworkManagerPrettyTest, HeadersInPrettyForm) {

@@ -1,6 +1,7 @@
 // ByteBuffer for scripts: ByteBuffer() or ByteBuffer.Create() to write, ByteBuffer(bytes) to
 // read. Bytes are Lua strings; strings are a 16-bit count and UTF-8. Reading past the end
-// and writing beyond fixed bytes are Lua errors naming the operation.
+// and writing beyond fixed bytes are Lua errors naming the operation. Lua's collector counts
+// the bytes a buffer reserves, so dropped big buffers are collected as dropped big strings are.
 
 #include <cstdint>
 #include <string>
@@ -39,5 +40,6 @@ ROOK_SCRIPT_FACE(ByteBuffer) {
         .Method("ReadBytes", [](ByteBuffer& b) { return b.ReadBytes(); })
         .Method("ToBytes", &ByteBuffer::ToBytes)
         .Method("Flush", &ByteBuffer::Flush)
-        .Method("Close", &ByteBuffer::Close);
+        .Method("Close", &ByteBuffer::Close)
+        .NativeBytes([](const ByteBuffer& b) { return b.NativeBytes(); });
 }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "lua/bind/LuaEnv.h"
 #include "lua/bind/LuaError.h"
+#include "lua/bind/NativeMemory.h"
 #include "net/ByteBuffer.h"
 
 namespace rook {
@@ -74,6 +77,37 @@ return table.concat({ m.PacketId, m.MsgName, m.ReqId, m.Data, ConnEvent.Connecte
                       tostring(BypassCertificate.Exist()) }, ' ')
 )"),
               "3 Login 4 d 0 1 true");
+}
+
+// 100 buffers of 8 MB made and dropped: Lua's collector sees only their small userdata, so
+// unless it is told what they reserve, 800 MB pile up before a collection comes by chance.
+// The bound is the generational mode's: the full collection that frees buffers grown old
+// comes only past NativeMemory's threshold; a dozen buffers more leave room for the ones one
+// collector step leaves behind.
+TEST_F(ByteBufferFaceTest, DroppedBigBuffersDoNotPileUp) {
+    constexpr std::size_t kBig = 8 * 1024 * 1024;
+    env.DoString(R"(
+function MakeAndDrop(mode, make)
+  collectgarbage(mode)
+  local big, last = string.rep('x', 8 * 1024 * 1024)
+  for i = 1, 100 do last = make(big) end
+  collectgarbage('incremental')
+end
+)");
+    for (const char* call : {
+             "MakeAndDrop('incremental', function(big) local b = ByteBuffer(); b:WriteRawBytes(big); return b end)",
+             "MakeAndDrop('incremental', function(big) return ByteBuffer(big) end)",
+             "MakeAndDrop('generational', function(big) local b = ByteBuffer.Create(); b:WriteRawBytes(big); return b end)",
+         }) {
+        SCOPED_TRACE(call);
+        env.CollectGarbage();
+        ByteBuffer::ResetPeakBytes();
+        const int64_t before = ByteBuffer::LiveBytes();
+        env.DoString(call);
+        const int64_t peak = ByteBuffer::PeakBytes() - before;
+        EXPECT_GE(peak, static_cast<int64_t>(kBig));
+        EXPECT_LE(peak, static_cast<int64_t>(lua::NativeMemory::kFullCollectionBytes + 12 * kBig));
+    }
 }
 
 }  // namespace

@@ -12,5 +12,7 @@ ROOK_SCRIPT_FACE(Message) {
         .Field("PacketId", &Message::PacketId)
         .Field("MsgName", &Message::MsgName)
         .Field("ReqId", &Message::ReqId)
-        .Field("Data", &Message::Data);
+        .Field("Data", &Message::Data)
+        // A message body can be megabytes: the collector must see it.
+        .NativeBytes([](const Message& m) { return m.MsgName.capacity() + m.Data.capacity(); });
 }

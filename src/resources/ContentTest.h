@@ -16,6 +16,9 @@
 
 #include "platform/engine/Console.h"
 #include "platform/engine/Platform.h"
+#include "platform/engine/PlayerPrefs.h"
+#include "update/GateConfig.h"
+#include "util/Log.h"
 #include "util/Util.h"
 
 namespace rook::testing {
@@ -47,6 +50,9 @@ inline void PrintTo(RootKind kind, std::ostream* os) { *os << RootKindName({kind
 class ContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        saved_ = Saved{engine::Platform::Current(), engine::Platform::InAppPath(), engine::Platform::PersistentDataPath(),
+                       engine::Platform::DeviceDataPath(), Log::LogLevel, Log::Stage()};
+        ForgetGateConfig();
         root = fs::temp_directory_path() / ("rook-content-" + std::to_string(::getpid()));
         fs::remove_all(root);
         content = root / "content";
@@ -55,15 +61,35 @@ protected:
         fs::create_directories(doc);
         engine::Platform::SetPersistentDataPath(doc.string());
         engine::Platform::SetDeviceDataPath((root / "device").string());
+        // A fresh device: no stored settings of an earlier test.
+        engine::PlayerPrefs::Reload();
         // The console may be written from I/O threads (socket completions log).
         engine::Console::SetWriter([this](engine::LogType type, std::string_view text) {
             std::lock_guard<std::mutex> hold(linesLock);
             lines.emplace_back(type, std::string(text));
         });
     }
+    // What a test changes of the process: it finds the platform, its folders and the log's
+    // threshold and stage as the test before it found them, and reads the gate configuration
+    // of its own content, not a copy cached from another test's (whose servers are gone).
     void TearDown() override {
         engine::Console::SetWriter({});
+        ForgetGateConfig();
+        engine::Platform::Set(saved_.platform);
+        engine::Platform::SetInAppPath(saved_.inApp);
+        engine::Platform::SetPersistentDataPath(saved_.persistent);
+        engine::Platform::SetDeviceDataPath(saved_.device);
+        engine::PlayerPrefs::Reload();
+        Log::LogLevel = saved_.logLevel;
+        Log::SetStage(saved_.logStage);
         fs::remove_all(root);
+    }
+    static void ForgetGateConfig() {
+        GateConfig::ins = nullptr;
+        GateConfig::Stage = "Develop";
+        GateConfig::useBackup = false;
+        GateConfig::backupCDNIdx = 0;
+        GateConfig::backupGate.clear();
     }
 
     static void Put(const fs::path& path, std::string_view bytes) {
@@ -131,6 +157,15 @@ protected:
     fs::path root, content, doc;
     std::vector<std::pair<engine::LogType, std::string>> lines;
     mutable std::mutex linesLock;
+
+private:
+    struct Saved {
+        engine::RuntimePlatform platform;
+        std::string inApp, persistent, device;
+        LogLevel logLevel;
+        std::string logStage;
+    };
+    Saved saved_{};
 };
 
 }  // namespace rook::testing

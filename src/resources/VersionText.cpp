@@ -52,4 +52,22 @@ VersionText::Parsed VersionText::Parse(std::string_view text) {
     return out;
 }
 
+bool VersionText::IsStrict(std::string_view text) {
+    text = Trim(text);
+    int parts = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('.', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view part = text.substr(start, end - start);
+        if (part.empty()) return false;
+        for (char c : part) {
+            if (c < '0' || c > '9') return false;
+        }
+        ++parts;
+        start = end + 1;
+    }
+    return parts >= 3 && Parse(text).ok();
+}
+
 }  // namespace rook

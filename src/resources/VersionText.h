@@ -21,6 +21,9 @@ public:
     // ignored. Fewer than three parts, or a part that is not a 32-bit decimal integer, makes
     // the text malformed.
     static Parsed Parse(std::string_view text);
+    // Strict form for a version text that goes into a URL or a path (the gate's target): after
+    // trimming, three or more "."-separated runs of decimal digits, the first three 32-bit.
+    static bool IsStrict(std::string_view text);
     // `text` without surrounding ASCII white space.
     static std::string_view Trim(std::string_view text);
 };

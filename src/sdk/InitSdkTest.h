@@ -11,6 +11,7 @@
 #include "platform/android/SimulatedSdk.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
+#include "app/AppSettings.h"
 #include "resources/ContentTest.h"
 #include "sdk/InitSdk.h"
 
@@ -23,12 +24,38 @@ protected:
     void SetUp() override {
         ContentTest::SetUp();
         engine::Engine::SetClockMode(engine::ClockMode::Virtual);
+        ForgetFacade();
     }
     void TearDown() override {
         engine::Engine::Shutdown();
         layer.reset();
         android::JavaBridge::Reset();
+        ForgetFacade();
         ContentTest::TearDown();
+    }
+    // The facade's state and the package settings are process-wide: each test starts from a
+    // facade that never ran, on the built-in settings (a test whose package has its own file
+    // loads it).
+    static void ForgetFacade() {
+        InitSdk::Stage = "Develop";
+        InitSdk::androidJavaClass.reset();
+        InitSdk::androidJavaObject = {};
+        InitSdk::versionInfo.reset();
+        InitSdk::orvelmontSDKInstance.reset();
+        InitSdk::orvelmontSDKChinaInstance.reset();
+        InitSdk::LocalVersion.clear();
+        InitSdk::PkgVersion.clear();
+        InitSdk::topNotchHeight = 0;
+        InitSdk::bottomNotchHeight = 0;
+        InitSdk::firebaseToken.clear();
+        InitSdk::storeChannel.clear();
+        InitSdk::bKickOffline = false;
+        InitSdk::bSwitchAccount = false;
+        InitSdk::bSwitchJson.clear();
+        InitSdk::playerId_Login.clear();
+        InitSdk::chinaInitStatus = 0;
+        InitSdk::convertedImg.reset();
+        AppSettings::Set(AppSettings::Defaults());
     }
 
     android::SimulatedSdk& InstallLayer(const std::string& stage = "Develop", bool permissionsGranted = true,

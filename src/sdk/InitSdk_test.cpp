@@ -219,6 +219,7 @@ TEST_F(InitSdkSecrets, TheAppKeyNeverShowsInClear) {
     InApp("stage", "ChinaQA");
     InApp("appSettings.json", R"({"sdkGameId": "777", "sdkAppKey": ")" + key + R"("})");
     UseRoot(RootKind::WindowsFolder);
+    AppSettings::Load();  // as the boot does
     InstallLayer("ChinaQA");  // the layer is not told the key: the facade's own masking must hold
     AddFacade();
     Frames(2);

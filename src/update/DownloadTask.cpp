@@ -1,6 +1,11 @@
 #include "update/DownloadTask.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <utility>
@@ -8,11 +13,22 @@
 #include "platform/engine/AtomicFile.h"
 #include "platform/engine/Wait.h"
 #include "platform/engine/WebRequest.h"
+#include "util/Excerpt.h"
 #include "util/Log.h"
 #include "util/Util.h"
 
 namespace rook {
 namespace {
+
+// fsync of `file`; why it failed, "" when it did not.
+std::string Flush(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string("cannot open for flushing: ") + std::strerror(errno);
+    std::string problem;
+    if (::fsync(fd) != 0) problem = std::string("cannot flush to disk: ") + std::strerror(errno);
+    ::close(fd);
+    return problem;
+}
 
 }  // namespace
 
@@ -32,8 +48,16 @@ engine::Routine DownloadTask::Start(ProgressCallback progress) {
     auto request = engine::WebRequest::Get(RemoteFile.Url);
     request->SetDownloadFile(temp_);
     // No limit on the whole transfer (large files take what they take), but a host that
-    // stops sending mid-body fails the file, so that the next pass fetches it again.
-    request->SetStallTimeout(StallSeconds);
+    // stalls or trickles mid-body fails the file, so that the next pass fetches it again.
+    request->SetMinimumRate(MinimumRate, RateWindowSeconds);
+    // Never more than the list names: a host that sends (or announces) more fails the file at
+    // once instead of filling the disk. A cap of 0 would mean none, so a listed empty file
+    // says so explicitly.
+    if (RemoteFile.Size > 0) {
+        request->SetMaxBodyBytes(static_cast<uint64_t>(RemoteFile.Size));
+    } else {
+        request->RequireEmptyBody();
+    }
     request->SendWebRequest();
     int64_t lastReported = 0;
     while (!request->isDone()) {
@@ -53,11 +77,12 @@ engine::Routine DownloadTask::Start(ProgressCallback progress) {
 
     if (request->result() != engine::WebRequest::Result::Success) {
         Error = request->error();
-        Log::Info("UpdateRes failed: {0} err: {1}", RemoteFile.Url, Error);
+        Log::Info("UpdateRes failed: {0} err: {1}", RemoteFile.Url, Excerpt(Error));
     } else {
-        // The digest is taken on a worker thread while the other transfers go on; the result
-        // is read, logged and acted on here, on the main thread.
-        auto digest = std::async(std::launch::async, [path = temp_] { return DigestOf(path); });
+        // The digest and the flush run on a worker thread while the other transfers go on;
+        // the result is read, logged and acted on here, on the main thread.
+        auto digest = std::async(std::launch::async,
+                                 [path = temp_, md5 = RemoteFile.MD5] { return DigestAndFlush(path, md5); });
         // A small file's digest is there at once; a large one's is waited for a frame at a time.
         if (digest.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
             while (digest.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
@@ -65,8 +90,8 @@ engine::Routine DownloadTask::Start(ProgressCallback progress) {
         }
         Error = Judge(digest.get(), WriteTo, RemoteFile.MD5);
         if (Error.empty()) {
-            // Not flushed here: the hot update flushes the file system once before it records
-            // the version, and every later check compares digests anyway.
+            // The file is on disk already; making the rename durable is the hot update's part
+            // (it flushes the folders before it records the version).
             std::error_code ec;
             std::filesystem::rename(temp_, WriteTo, ec);
             if (ec) {
@@ -91,6 +116,12 @@ DownloadTask::Digest DownloadTask::DigestOf(const std::string& file) {
     }
 }
 
+DownloadTask::Digest DownloadTask::DigestAndFlush(const std::string& file, const std::string& md5) {
+    Digest digest = DigestOf(file);
+    if (digest.problem.empty() && digest.md5 == md5) digest.problem = Flush(file);
+    return digest;
+}
+
 std::string DownloadTask::Judge(const Digest& digest, const std::string& shown, const std::string& md5) {
     const std::string problem = !digest.problem.empty() ? digest.problem : digest.md5 != md5 ? "md5 not match" : "";
     if (!problem.empty()) Log::Info("Write file failed: {0}, {1}", shown, problem);
@@ -108,6 +139,8 @@ bool DownloadTask::WriteFile(const std::string& writeTo, std::string_view data, 
         return false;
     }
     try {
+        // Flushes the file and its folder before it returns: the staged transfer records the
+        // version right after its last file.
         engine::AtomicFile::Write(writeTo, data);
     } catch (const std::exception& e) {
         Log::Info("Write file failed: {0}, {1}", writeTo, e.what());

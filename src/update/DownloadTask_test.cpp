@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <numeric>
 #include <vector>
 
@@ -50,7 +51,11 @@ TEST_F(DownloadTaskTest, AFailedTransferNeverReplacesTheGoodFile) {
     stalled.holdAt = 1;
     std::atomic<bool> goOn{false};  // only once the client has given up
     stalled.release = [&goOn] { return goOn.load(); };
-    DownloadTask::StallSeconds = 1;
+    // A one-second window, for this test only.
+    struct Window {
+        Window() { DownloadTask::RateWindowSeconds = 1; }
+        ~Window() { DownloadTask::RateWindowSeconds = DownloadTask::RateWindow; }
+    } window;
     struct Case {
         const char* name;
         Response answer;
@@ -83,6 +88,52 @@ TEST_F(DownloadTaskTest, AFailedTransferNeverReplacesTheGoodFile) {
     }
     goOn = true;
     EXPECT_EQ(CountLogged("UpdateRes failed: " + Host() + "/1.1.0/a.ab err: "), 4);
+}
+
+TEST_F(DownloadTaskTest, AHostMayNotSendMoreThanTheListedSize) {
+    // Holds stay shut until the test ends: only a file refused at once ends in time.
+    auto open = std::make_shared<std::atomic<bool>>(false);
+    Response unannounced = Ok("abcde");
+    unannounced.omitLength = true;
+    Response promise = Ok("a");
+    promise.announce = uint64_t{1} << 40;
+    promise.release = [open] { return open->load(); };
+    Response trickleOver = Ok(std::string(4096, 'a'));
+    trickleOver.omitLength = true;
+    trickleOver.holdAt = 8;
+    trickleOver.release = [open] { return open->load(); };
+    struct Case {
+        const char* name;
+        std::string listed;  // the content the version list names
+        Response answer;
+        bool success;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"the listed size", "abcd", Ok("abcd"), true, ""},
+        {"a byte more, announced", "abcd", Ok("abcde"), false, "Response body larger than 4 bytes"},
+        {"a byte more, unannounced", "abcd", unannounced, false, "Response body larger than 4 bytes"},
+        {"a terabyte announced", "abcd", promise, false, "Response body larger than 4 bytes"},
+        {"more sent, then a hold", "abcd", trickleOver, false, "Response body larger than 4 bytes"},
+        {"a listed empty file", "", Ok(""), true, ""},
+        {"a byte for a listed empty file", "", Ok("x"), false, "Response body larger than 0 bytes"},
+    };
+    std::map<std::string, int> failures;  // logged so far, by error
+    for (const Case& c : cases) {
+        Doc("a.ab", "good old file");
+        Answer("/1.1.0/a.ab", {c.answer});
+        auto task = std::make_shared<DownloadTask>(Entry("1.1.0", "a.ab", c.listed), Target("a.ab"));
+        ASSERT_TRUE(RunToEnd(task->Start({}))) << c.name;
+        EXPECT_EQ(task->Success, c.success) << c.name;
+        EXPECT_EQ(task->Error, c.error) << c.name;
+        EXPECT_EQ(DocText("a.ab"), c.success ? c.listed : "good old file") << c.name;
+        EXPECT_TRUE(Leftovers().empty()) << c.name;
+        if (!c.success) {
+            EXPECT_EQ(CountLogged("UpdateRes failed: " + Host() + "/1.1.0/a.ab err: " + c.error), ++failures[c.error])
+                << c.name;
+        }
+    }
+    open->store(true);
 }
 
 TEST_F(DownloadTaskTest, ASuccessfulTransferMakesItsFoldersAndReplacesTheTarget) {

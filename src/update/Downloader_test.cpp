@@ -59,6 +59,11 @@ TEST_F(DownloaderTest, StartsOneFilePerFrameAndAtMostMaxDownloadAtOnce) {
         files.push_back(Entry("1.1.0", name, name));
     }
     auto d = std::make_shared<Downloader>(5, files, nullptr, "");
+    // The frame at which each file routine ended: it gives its slot back just before it
+    // reports the file. The transfer's end comes earlier, by as many frames as the digest
+    // check on its worker thread happens to take.
+    std::map<std::string, int> ended;
+    d->OnFileDowloaded([&ended](const std::string& name) { ended[name] = engine::Time::frameCount(); });
     const engine::Coroutine c = Begin(d->Start(false));
     engine::Engine::Run({.frames = 10});
     auto started = StartFrames();
@@ -68,9 +73,12 @@ TEST_F(DownloaderTest, StartsOneFilePerFrameAndAtMostMaxDownloadAtOnce) {
 
     release["f2"] = true;
     ASSERT_TRUE(RunUntil([&] { return StartFrames().size() == 6; }));
-    const auto ended = Find("download Task downloadFile: " + Host() + "/1.1.0/f2 ");
     ASSERT_EQ(ended.size(), 1u);
-    EXPECT_EQ(StartFrames()["f5"], ended[0].frame + 1);
+    ASSERT_EQ(ended.count("f2"), 1u);
+    EXPECT_EQ(StartFrames()["f5"], ended["f2"] + 1);
+    EXPECT_EQ(d->downloading, 5);
+    // The scheduler never saw more than MaxDownload files in flight.
+    for (const auto& s : Find("downloading: ")) EXPECT_LE(std::stoi(s.text.substr(s.text.find(": ") + 2)), 5) << s.text;
 
     for (auto& [name, flag] : release) flag = true;
     ASSERT_TRUE(RunUntil([&] { return !c.running(); }));
@@ -83,7 +91,7 @@ TEST_F(DownloaderTest, StartsOneFilePerFrameAndAtMostMaxDownloadAtOnce) {
 TEST_F(DownloaderTest, AFailedFileIsFetchedAloneInANewPassOneSecondLater) {
     // The host first serves a damaged copy of b, then the right one.
     Answer("/1.1.0/a.ab", {Ok("aaaa")});
-    Answer("/1.1.0/b.ab", {Ok("damaged"), Ok("bbbbbb")});
+    Answer("/1.1.0/b.ab", {Ok("bbbbbx"), Ok("bbbbbb")});
     std::vector<std::string> downloaded;
     int progressCalls = 0;
     auto d = std::make_shared<Downloader>(
@@ -162,6 +170,21 @@ TEST_F(DownloaderTest, ADaemonIdlesInOneSecondStepsAndTakesFilesAddedLater) {
     EXPECT_FALSE(progress.empty());
     engine::Engine::Run({.realSeconds = 2});
     EXPECT_TRUE(c.running());
+}
+
+TEST_F(DownloaderTest, AFileServedLargerThanListedFailsAndIsFetchedAgain) {
+    // The host first sends more than the list names (and says so), then the right file.
+    Answer("/1.1.0/a.ab", {Ok("aaaa")});
+    Answer("/1.1.0/b.ab", {Ok(std::string(1 << 20, 'x')), Ok("bbbbbb")});
+    auto d = std::make_shared<Downloader>(
+        5, std::vector<FileVersion>{Entry("1.1.0", "a.ab", "aaaa"), Entry("1.1.0", "b.ab", "bbbbbb")}, nullptr, "");
+    ASSERT_TRUE(RunToEnd(d->Start(false)));
+    EXPECT_EQ(CountLogged("UpdateRes failed: b.ab err: Response body larger than 6 bytes"), 1);
+    EXPECT_EQ(CountLogged("UpdateRes not complete! remaining: 1"), 1);
+    EXPECT_EQ(Requests("/1.1.0/b.ab"), 2);
+    EXPECT_EQ(DocText("a.ab"), "aaaa");
+    EXPECT_EQ(DocText("b.ab"), "bbbbbb");
+    EXPECT_TRUE(Leftovers().empty());
 }
 
 }  // namespace

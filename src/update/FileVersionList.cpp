@@ -16,7 +16,9 @@
 #include "update/GameVersion.h"
 #include "update/GateConfig.h"
 #include "update/HULoading.h"
+#include "update/RemoteVersionList.h"
 #include "update/Version.h"
+#include "util/Excerpt.h"
 #include "util/Log.h"
 #include "util/Util.h"
 
@@ -46,6 +48,9 @@ std::optional<int64_t> Count(std::string_view text) {
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
+
+// Invalid lines named one by one in the log; the rest are counted in one line.
+constexpr int64_t kLoggedInvalidLines = 20;
 
 }  // namespace
 
@@ -115,6 +120,7 @@ std::string FileVersionList::NameProblem(std::string_view name) {
 
 FileVersionMap FileVersionList::parse(std::string_view hostUrl, std::string_view content) {
     FileVersionMap out;
+    int64_t invalid = 0;
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);
@@ -134,7 +140,8 @@ FileVersionMap FileVersionList::parse(std::string_view hostUrl, std::string_view
         const std::string_view name = fields[0];
         const auto size = fields.size() == 3 ? Count(fields[2]) : std::nullopt;
         if (!size || !IsDigest(fields[1]) || !NameProblem(name).empty()) {
-            Log::Info("Invalid file info: {0}", PathGuard::Printable(name));
+            // A page that is not a list has a bad line per line: name the first few only.
+            if (++invalid <= kLoggedInvalidLines) Log::Info("Invalid file info: {0}", Excerpt(name));
             continue;
         }
         FileVersion entry;
@@ -142,7 +149,10 @@ FileVersionMap FileVersionList::parse(std::string_view hostUrl, std::string_view
         entry.Url = std::string(hostUrl) + "/" + entry.Name;
         entry.MD5 = Lower(fields[1]);
         entry.Size = *size;
-        if (!out.Add(std::move(entry))) Log::Warning("Repeated file info: {0}; the first entry is kept", name);
+        if (!out.Add(std::move(entry))) Log::Warning("Repeated file info: {0}; the first entry is kept", Excerpt(name));
+    }
+    if (invalid > kLoggedInvalidLines) {
+        Log::Info("Invalid file info: {0} more lines skipped", invalid - kLoggedInvalidLines);
     }
     return out;
 }
@@ -173,19 +183,23 @@ engine::Routine FileVersionList::syncRemote() {
         } else {
             auto request = engine::WebRequest::Get(*url);
             request->SetTimeout(10);
+            request->SetMaxBodyBytes(kVersionListLimit);
             co_await request->SendWebRequest();
             if (request->result() != engine::WebRequest::Result::Success) {
                 error = request->error();
             } else {
                 LossTrack::Add(pre ? LossReason::parse_pre_hotupdate_version_list : LossReason::parse_version_list, "1");
                 try {
-                    std::string text = Util::Unzip(request->text());
+                    std::string text = InflateRemoteVersionList(request->text());
                     HULoading::SetLoadingTip("解析版本信息文件");
-                    Remote = parse(GameVersion::VersionHostUrl().value_or(""), text);
+                    FileVersionMap remote = parse(GameVersion::VersionHostUrl().value_or(""), text);
+                    // Content may shrink, but not to nothing: that is a page that is not a list.
+                    if (remote.empty()) throw RemoteVersionListError(NoValidEntry(text));
+                    Remote = std::move(remote);
                     RemoteVersionListContent = std::move(text);
                     co_return;
-                } catch (const GzipError& e) {
-                    error = std::string("the version list is not gzip: ") + e.what();
+                } catch (const RemoteVersionListError& e) {
+                    error = e.what();
                 }
             }
         }

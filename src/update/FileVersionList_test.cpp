@@ -200,5 +200,43 @@ TEST_F(FileVersionListFetch, AMissingPackageListMakesEveryFileCountAsMissing) {
     EXPECT_GE(CountLogged("Cannot read the package's version list"), 1);
 }
 
+// A host that answers 200 with something that is not a list must not make the update "up to
+// date": that would record the new version with none of its files.
+TEST_F(FileVersionListFetch, AnAnswerWithNoValidEntryIsAFailedFetch) {
+    const Files target = {{"same.ab", "packaged"}, {"new.ab", "fresh"}};
+    std::string junk;
+    for (int i = 0; i < 5000; ++i) junk += "<p>line " + std::to_string(i) + " of an error page</p>\n";
+    std::string bomb;
+    const std::string member = Util::Zip(std::string(8u << 20, 'x'));
+    for (int i = 0; i < 16; ++i) bomb += member;  // 128 MiB inflated
+    Answer("/1.1.0/Bundles/Android/version_list",
+           {Ok(Util::Zip("<html><body>Service unavailable</body></html>")), Ok(Util::Zip("")), Ok(Util::Zip(junk)),
+            Ok(bomb), Ok(Util::Zip(List(target)))});
+    auto list = std::make_shared<FileVersionList>("", false);
+    ASSERT_TRUE(RunToEnd(list->Prepare()));
+    EXPECT_EQ(Requests("/1.1.0/Bundles/Android/version_list"), 5);
+    const auto failures = Find("Get remote version list failed: ");
+    ASSERT_EQ(failures.size(), 4u);
+    EXPECT_NE(failures[0].text.find("no valid entry"), std::string::npos) << failures[0].text;
+    EXPECT_NE(failures[1].text.find("no valid entry (0 bytes)"), std::string::npos) << failures[1].text;
+    EXPECT_NE(failures[2].text.find("no valid entry"), std::string::npos) << failures[2].text;
+    EXPECT_NE(failures[3].text.find("inflates to more than 67108864 bytes"), std::string::npos) << failures[3].text;
+    // The error page's 5000 bad lines are named up to a few, then counted.
+    EXPECT_LE(CountLogged("Invalid file info: <p>"), 20);
+    EXPECT_EQ(CountLogged("Invalid file info: 4980 more lines skipped"), 1);
+    EXPECT_EQ(list->RemoteVersionListContent, List(target));
+    EXPECT_EQ(Names(list->NeedDownloadFiles), (std::vector<std::string>{"new.ab"}));
+}
+
+TEST_F(FileVersionListFetch, AListThatNamesFewerFilesThanThePackageIsTaken) {
+    Package("1.0.0", {{"same.ab", "packaged"}, {"dropped.ab", "gone"}});
+    Publish("1.1.0", {{"same.ab", "packaged"}});
+    auto list = std::make_shared<FileVersionList>("", false);
+    ASSERT_TRUE(RunToEnd(list->Prepare()));
+    EXPECT_EQ(Requests("/1.1.0/Bundles/Android/version_list"), 1);
+    EXPECT_EQ(list->Remote.size(), 1u);
+    EXPECT_TRUE(list->NeedDownloadFiles.empty());
+}
+
 }  // namespace
 }  // namespace rook

@@ -20,6 +20,8 @@
 #include "update/GateConfig.h"
 #include "update/HULoading.h"
 #include "update/PreReleaseDownloader.h"
+#include "resources/VersionText.h"
+#include "util/Excerpt.h"
 #include "util/Log.h"
 #include "util/Util.h"
 
@@ -70,7 +72,24 @@ std::string ApplyAnswer(const std::string& body) {
     }
     const std::string updateType = *Member(answer, "updateType");
     const auto type = updateType.empty() ? std::optional<int32_t>(0) : ParseInt(updateType);
-    if (!type) return "the gate's checkupdate answer is malformed: \"updateType\" is not a number: " + updateType;
+    if (!type) {
+        return "the gate's checkupdate answer is malformed: \"updateType\" is not a number: " + Excerpt(updateType, 64);
+    }
+
+    // The target names folders on the content host: only a plain version text may do that.
+    // An answer that leads to no download may leave it empty.
+    const nlohmann::json& target = answer["target"];
+    const bool downloads = *type == static_cast<int32_t>(UpdateType::HotUpdate) ||
+                           *type == static_cast<int32_t>(UpdateType::PreHotUpdate);
+    const bool emptyTarget = target.is_string() && VersionText::Trim(target.get<std::string>()).empty();
+    if (!target.is_string() || (!VersionText::IsStrict(target.get<std::string>()) && (downloads || !emptyTarget)))
+        return "the gate's checkupdate answer is malformed: \"target\" is not a version text: " + Excerpt(Text(target), 64);
+    auto preDownload = Member(answer, "preDownload");
+    if (preDownload && !preDownload->empty() && !VersionText::IsStrict(*preDownload)) {
+        // An optional hint: a bad one costs the background download, not the game.
+        Log::Warning("GameVersion: \"preDownload\" is not a version text, ignored: {0}", Excerpt(*preDownload, 64));
+        preDownload.reset();
+    }
 
     GameVersion::IsWhiteDevice = *Member(answer, "isWhiteDevice") == "true";
     GameVersion::UpdateType = static_cast<::rook::UpdateType>(*type);
@@ -80,7 +99,6 @@ std::string ApplyAnswer(const std::string& body) {
     GameVersion::NeedEnterQueue =
         GameVersion::IsWhiteDevice || !enterQueue ? 0 : ParseInt(*enterQueue).value_or(0);
     GameVersion::ServerPrefix = Member(answer, "serverPrefix").value_or("");
-    const auto preDownload = Member(answer, "preDownload");
     GameVersion::PreReleaseVersion = preDownload ? Version(*preDownload) : Version();
     GameVersion::PreDownloader = std::make_shared<PreReleaseDownloader>(preDownload);
     if (const auto country = Member(answer, "country"); country && !country->empty()) {
@@ -208,8 +226,8 @@ void GameVersion::requestUpdateInfo(std::function<void(const std::string& error)
         // Texts read from files need not be UTF-8; a bad byte goes out as U+FFFD, not as an error.
         url, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
         [callback = std::move(callback)](const std::string& error, const std::string& answer) {
-            Console::Log("checkupdate error: " + error);
-            Console::Log("checkupdate answer: " + answer);
+            Console::Log("checkupdate error: " + Excerpt(error));
+            Console::Log("checkupdate answer: " + Excerpt(answer));
             if (!error.empty()) return callback(error);
             const std::string malformed = ApplyAnswer(answer);
             if (!malformed.empty()) Log::Warning("GameVersion: {0}", malformed);

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -45,6 +46,7 @@ protected:
     void SetUp() override {
         ContentTest::SetUp();
         engine::Engine::SetClockMode(engine::ClockMode::Virtual);
+        GameVersion::retryCount = 0;
         gate.Handle("POST", "/auth/checkupdate", [this](const TestHttpRequest& request, TestHttpResponse& response) {
             std::lock_guard<std::mutex> g(lock);
             requests.push_back(request);
@@ -133,6 +135,7 @@ TEST_F(UpdateCheck, PostsTheVersionsInOrderAndComparesOnlyTheThirdParts) {
         GameVersion::processUpdateCheck();
         RunUntilAnswered(++n);
         std::lock_guard<std::mutex> g(lock);
+        ASSERT_FALSE(requests.empty());
         const auto& request = requests.back();
         EXPECT_EQ(request.path, "/auth/checkupdate");
         EXPECT_EQ(request.Header("Content-Type"), "application/json;charset=utf-8");
@@ -291,6 +294,13 @@ TEST_F(UpdateCheck, MalformedAnswersCountAsFailedPosts) {
         {R"({"isWhiteDevice":"false","updateType":"0"})", "no \"target\" member"},
         {R"({"updateType":"0","target":"1.1.5"})", "no \"isWhiteDevice\" member"},
         {R"({"isWhiteDevice":"false","updateType":"hot","target":"1.1.5"})", "\"updateType\" is not a number: hot"},
+        // The target names folders on the content host.
+        {R"({"isWhiteDevice":"false","updateType":"3","target":"../../../../x/evil"})",
+         "\"target\" is not a version text: ../../../../x/evil"},
+        {R"({"isWhiteDevice":"false","updateType":"3","target":"1.1.6.x/../../y"})", "\"target\" is not a version text"},
+        {R"({"isWhiteDevice":"false","updateType":"3","target":["1.1.6"]})", "\"target\" is not a version text: [\"1.1.6\"]"},
+        {R"({"isWhiteDevice":"false","updateType":"2","target":"1.1"})", "\"target\" is not a version text: 1.1"},
+        {R"({"isWhiteDevice":"false","updateType":"3","target":""})", "\"target\" is not a version text"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -310,6 +320,27 @@ TEST_F(UpdateCheck, MalformedAnswersCountAsFailedPosts) {
         std::lock_guard<std::mutex> g(lock);
         requests.clear();
     }
+}
+
+TEST_F(UpdateCheck, HintsThatLeadToNoDownloadMayBeEmptyOrBadWithoutStoppingTheGame) {
+    Answer({Json(R"({"isWhiteDevice":"false","updateType":"0","target":"","preDownload":"1.2/../../x"})")});
+    GameVersion::CheckUpdate();
+    RunUntilAnswered(1);
+    EXPECT_EQ(GameVersion::retryCount, 0);
+    EXPECT_EQ(Count("不需要更新"), 1);
+    EXPECT_EQ(Count("\"preDownload\" is not a version text, ignored: 1.2/../../x"), 1);
+    EXPECT_EQ(GameVersion::PreReleaseVersion.String, "0.0.0");
+}
+
+TEST_F(UpdateCheck, AHugeAnswerReachesTheLogCut) {
+    Answer({Json(std::string(200000, '<')), Json(kNoUpdate)});
+    GameVersion::CheckUpdate();
+    RunUntilAnswered(1);
+    const auto it = std::find_if(logged.begin(), logged.end(),
+                                 [](const Line& l) { return l.text.find("checkupdate answer: ") != std::string::npos; });
+    ASSERT_NE(it, logged.end());
+    EXPECT_LT(it->text.size(), 1000u);
+    EXPECT_THAT(it->text, HasSubstr("(200000 bytes)"));
 }
 
 TEST_F(UpdateCheck, AMissingNetworkManagerIsAFailedPost) {

@@ -2,12 +2,13 @@
 // staged pre-hot-update and its transfer, and the records of a finished update.
 //
 // Whatever moment a run is killed at, the next one completes the update: files arrive only
-// through verified atomic replacements, and "version.txt" is written last.
+// through verified atomic replacements, and "version.txt" is written last. Whatever moment
+// the power goes at, the same holds: "version.txt" is written only after the folders holding
+// the update's files are flushed, so it never names files the disk does not have.
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,12 +16,14 @@
 
 #include "app/LossTrack.h"
 #include "app/Main.h"
+#include "platform/engine/AtomicFile.h"
 #include "platform/engine/Wait.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr.h"
 #include "update/DownloadTask.h"
 #include "update/Downloader.h"
 #include "update/FileVersionList.h"
+#include "update/FolderFlush.h"
 #include "update/GameVersion.h"
 #include "update/HULoading.h"
 #include "update/PreReleaseDownloader.h"
@@ -29,6 +32,37 @@
 
 namespace rook {
 namespace {
+
+// The records of a finished update: the folders holding the list's files are flushed, then the
+// copy of the list and "version.txt" are written, each durably. Touches no state of the main
+// thread, so that the hot update can run it on a worker. Answers what could not be flushed.
+std::vector<std::string> WriteRecords(const std::string& root, const std::string& listPath,
+                                      const std::string& versionList, const std::string& version) {
+    std::vector<std::string> problems = FolderFlush::Flush(root, FolderFlush::ListedFolders(versionList));
+    engine::AtomicFile::Write(root + listPath, Util::Zip(versionList));
+    engine::AtomicFile::Write(root + std::string(Version::VersionFileName), version);
+    return problems;
+}
+
+void ReportFlushProblems(const std::vector<std::string>& problems) {
+    // Only durability is lost: the files are in place for this run and every later check.
+    for (const std::string& problem : problems) Log::Warning("saveVersionInfo: {0}", problem);
+}
+
+// saveVersionInfo without holding the main thread: for a list of thousands of files the
+// flushes and writes take a good part of a frame, so they run on a worker while frames go on.
+engine::Routine RecordUpdate(std::string versionList) {
+    if (!GameVersion::RemoteVersion) {
+        Log::Error("saveVersionInfo: there is no target version to record");
+        co_return;
+    }
+    auto written = std::async(std::launch::async, WriteRecords, KResourceModule::DocumentPath(),
+                              FileVersionList::versionListPath(), std::move(versionList),
+                              GameVersion::RemoteVersion->String);
+    while (written.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        co_await engine::WaitForNextFrame();
+    ReportFlushProblems(written.get());
+}
 
 // A staged transfer that keeps failing is retried this many times, then the recorded update
 // is forgotten, so that the next check compares everything again.
@@ -66,7 +100,7 @@ engine::Routine TransferStaged(std::string versionList, std::vector<FileVersion>
         std::error_code ec;
         std::filesystem::remove_all(KResourceModule::DocumentPath() + "PreHotUpdate", ec);
         if (ec) Log::Error("Cannot delete PreHotUpdate: {0}", ec.message());
-        GameVersion::saveVersionInfo(versionList);
+        co_await RecordUpdate(versionList);
         GameVersion::finishUpdate();
         co_return;
     }
@@ -79,14 +113,6 @@ engine::Routine TransferStaged(std::string versionList, std::vector<FileVersion>
                      kNestedTransfers);
     }
     GameVersion::CleanHotUpdateStatus();
-}
-
-// syncfs on the document root's file system; a failure only loses durability, never data.
-void SyncDocumentRoot() {
-    const int fd = ::open(KResourceModule::DocumentPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::syncfs(fd);
-    ::close(fd);
 }
 
 }  // namespace
@@ -102,12 +128,6 @@ engine::Routine GameVersion::hotUpdate() {
     HULoading::SetLoadingTip("开始热更新");
     auto list = std::make_shared<FileVersionList>("", false);
     co_await list->Prepare();
-    // Named std::function handlers: GCC mishandles temporaries inside co_await expressions.
-    FileVersionList::FinishHandler finish = [list] {
-        HULoading::SetLoadingTip("保存版本信息");
-        saveVersionInfo(list->RemoteVersionListContent);
-        finishUpdate();
-    };
     if (!list->NeedDownloadFiles.empty()) {
         Log::Info("download_files{0}", list->NeedDownloadFiles.size());
         FileVersionList::ProgressHandler progress = [](const std::shared_ptr<Downloader>& d) {
@@ -115,11 +135,17 @@ engine::Routine GameVersion::hotUpdate() {
                 d->TotalSize > 0 ? static_cast<float>(static_cast<double>(d->FinishedSize) / d->TotalSize) : 0.0f;
             HULoading::SetLoadingPercent(percent, d->FinishedSize, d->TotalSize);
         };
-        co_await list->Download(progress, finish, 5);
+        // Named std::function handlers: GCC mishandles temporaries inside co_await expressions.
+        // There is no finish handler: the finish step follows here, where it can wait.
+        FileVersionList::FinishHandler none;
+        co_await list->Download(progress, none, 5);
     } else {
         Log::Info("download_files is up to date");
-        finish();
     }
+    // The finish step.
+    HULoading::SetLoadingTip("保存版本信息");
+    co_await RecordUpdate(list->RemoteVersionListContent);
+    finishUpdate();
 }
 
 engine::Routine GameVersion::preUpdate() {
@@ -145,11 +171,10 @@ void GameVersion::saveVersionInfo(const std::string& versionList) {
         Log::Error("saveVersionInfo: there is no target version to record");
         return;
     }
-    SetLocalVersionList(versionList);
-    // Downloaded files are renamed into place without a flush each; one flush of the document
-    // root's file system here puts them all on disk before "version.txt" says they are there.
-    SyncDocumentRoot();
-    SetLocalVersion(RemoteVersion->String);
+    // SetLocalVersionList, then SetLocalVersion, with the folders of the list's files flushed
+    // first: "version.txt" must not name files that a power loss can take back.
+    ReportFlushProblems(WriteRecords(KResourceModule::DocumentPath(), FileVersionList::versionListPath(), versionList,
+                                     RemoteVersion->String));
 }
 
 void GameVersion::SetLocalVersion(const std::string& content) {

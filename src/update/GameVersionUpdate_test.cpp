@@ -99,6 +99,24 @@ TEST_F(GameVersionUpdate, NothingToDownloadStillRecordsTheTarget) {
     EXPECT_EQ(CountLogged("finishUpdate: no launcher"), 1);
 }
 
+TEST_F(GameVersionUpdate, SaveVersionInfoRecordsTheListThenTheTarget) {
+    Package("1.0.0", {});
+    const Files files = {{"Lua/deep/a.zip", "a"}, {"b.ab", "b"}, {"Bundles/Android/only-in-the-package.ab", "p"}};
+    for (const auto& [name, body] : Files(files.begin(), files.begin() + 2)) Doc(name, body);
+    GameVersion::RemoteVersion.reset();
+    GameVersion::saveVersionInfo(List(files));
+    EXPECT_EQ(CountLogged("saveVersionInfo: there is no target version to record"), 1);
+    EXPECT_FALSE(DocHas("version.txt"));
+    EXPECT_FALSE(DocHas("Bundles/Android/version_list"));
+
+    GameVersion::RemoteVersion = Version("1.1.0");
+    GameVersion::saveVersionInfo(List(files));
+    EXPECT_EQ(DocText("version.txt"), "1.1.0");
+    EXPECT_EQ(DocList(), List(files));
+    EXPECT_EQ(CountLogged("saveVersionInfo: cannot"), 0) << "a folder the package serves is no fault";
+    EXPECT_TRUE(Leftovers().empty());
+}
+
 TEST_F(GameVersionUpdate, AHotUpdateDownloadsWhatDiffersThroughEveryHostFault) {
     Package("1.0.0", {{"same.ab", "packaged"}, {"changed.ab", "old"}});
     const Files target = {{"same.ab", "packaged"}, {"changed.ab", "new"}, {"Lua/deep/added.zip", "added"},
@@ -117,6 +135,24 @@ TEST_F(GameVersionUpdate, AHotUpdateDownloadsWhatDiffersThroughEveryHostFault) {
     EXPECT_EQ(Requests("/1.1.0/flaky.ab"), 5);
     EXPECT_EQ(CountLogged("UpdateRes failed: flaky.ab err: "), 4);
     EXPECT_EQ(CountLogged("UpdateRes not complete! remaining: 1"), 4);
+}
+
+// A host that serves an error page for the list (gzipped, status 200) must not make the
+// update "up to date": nothing is recorded until a real list arrives, and then all of it.
+TEST_F(GameVersionUpdate, AListWithNoValidEntryRecordsNothingUntilARealListArrives) {
+    Package("1.0.0", {{"same.ab", "packaged"}});
+    const Files target = {{"same.ab", "packaged"}, {"new.ab", "fresh"}};
+    Publish("1.1.0", target);
+    const Response page = Ok(Util::Zip("<html><body>502 Bad Gateway</body></html>\n"));
+    Answer("/1.1.0/Bundles/Android/version_list", {page, page, page, Ok(Util::Zip(List(target)))});
+    GameVersion::RemoteVersion = Version("1.1.0");
+    Begin(GameVersion::hotUpdate());
+    ASSERT_TRUE(RunUntil([&] { return Requests("/1.1.0/Bundles/Android/version_list") == 3; }));
+    EXPECT_FALSE(DocHas("version.txt"));
+    EXPECT_FALSE(DocHas("Bundles/Android/version_list"));
+    ASSERT_TRUE(RunUntil([&] { return DocHas("version.txt"); }));
+    ExpectApplied({{"new.ab", "fresh"}}, "1.1.0", &target);
+    EXPECT_EQ(CountLogged("no valid entry"), 3);
 }
 
 TEST_F(GameVersionUpdate, AHotUpdateStoppedHalfwayIsCompletedByTheNextRun) {
@@ -213,7 +249,9 @@ TEST_F(GameVersionUpdate, AStagedTransferWaitsAFrameAfterEveryTenthFile) {
     EXPECT_TRUE(DocHas("f19.ab"));
     EXPECT_FALSE(DocHas("f20.ab"));
     engine::Engine::Frame();
-    EXPECT_FALSE(c.running());
+    EXPECT_TRUE(DocHas("f24.ab"));
+    // The records are written off the main thread, in the frames after the last file.
+    ASSERT_TRUE(RunUntil([&] { return !c.running(); }));
     ExpectApplied(target, "1.1.0");
     EXPECT_FALSE(DocHas("PreHotUpdate"));
 }

@@ -18,6 +18,9 @@ class GameVersionTest : public ContentTest {
 protected:
     void SetUp() override {
         ContentTest::SetUp();
+        // The gate's answers are process-wide: none has come in this test yet.
+        GameVersion::RemoteVersion.reset();
+        GameVersion::IsWhiteDevice = false;
         InApp("configServer.json", R"({
           "ChinaQA": {"Hotupdate": "http://qa-cdn", "WhiteHotupdate": "http://qa-white"},
           "ChinaProduction": {"Hotupdate": "https://cdn", "WhiteHotupdate": "https://white"},

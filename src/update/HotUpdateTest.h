@@ -26,6 +26,7 @@ class HotUpdateTest : public ContentTest {
 protected:
     void SetUp() override {
         ContentTest::SetUp();
+        ForgetScreen();
         engine::Engine::SetClockMode(engine::ClockMode::Virtual);
         for (const char* file : {"HotUpdate.json", "configI18nLoadingtips.txt"})
             InApp(std::string("Resources/") + file, Shipped(file));
@@ -38,8 +39,21 @@ protected:
         ui::Stage::Instantiate();
     }
     void TearDown() override {
+        ForgetScreen();
+        ui::UIPackage::SetLoader({});
         engine::Engine::Shutdown();
         ContentTest::TearDown();
+    }
+    // The screen, the stage, the UI root and the packages are process-wide: each test opens a
+    // screen of its own on an empty root, whatever an earlier test (of any fixture) left.
+    static void ForgetScreen() {
+        HULoading::Close();
+        HULoading::packageAdded = false;
+        HULoading::insPlay = true;
+        ui::Stage::SetRestart(false);
+        ui::Stage::Dispose();
+        if (ui::GRoot::exists()) ui::GRoot::inst()->Dispose();
+        ui::UIPackage::RemoveAllPackages();
     }
 
     static std::string Shipped(const std::string& file) {

@@ -14,6 +14,7 @@
 #include "update/Downloader.h"
 #include "update/GameVersion.h"
 #include "update/HULoading.h"
+#include "update/RemoteVersionList.h"
 #include "util/Log.h"
 #include "util/Utf8.h"
 #include "util/Util.h"
@@ -162,6 +163,7 @@ engine::Routine PreReleaseDownloader::syncRemote() {
     }
     auto request = engine::WebRequest::Get(*url);
     request->SetTimeout(10);
+    request->SetMaxBodyBytes(kVersionListLimit);
     co_await request->SendWebRequest();
     if (request->result() != engine::WebRequest::Result::Success) {
         Log::Info("Get remote version list failed: {0} {1}", *url, request->error());
@@ -169,11 +171,13 @@ engine::Routine PreReleaseDownloader::syncRemote() {
     }
     LossTrack::Add(LossReason::parse_pre_release_version_list, "1");
     try {
-        std::string text = Util::Unzip(request->text());
-        Remote = parse(VersionHostUrl().value_or(""), text);
+        std::string text = InflateRemoteVersionList(request->text());
+        FileVersionMap remote = parse(VersionHostUrl().value_or(""), text);
+        if (remote.empty()) throw RemoteVersionListError(NoValidEntry(text));
+        Remote = std::move(remote);
         RemoteVersionListContent = std::move(text);
-    } catch (const GzipError& e) {
-        Log::Info("Get remote version list failed: {0} {1}", *url, std::string("the version list is not gzip: ") + e.what());
+    } catch (const RemoteVersionListError& e) {
+        Log::Info("Get remote version list failed: {0} {1}", *url, e.what());
     }
 }
 

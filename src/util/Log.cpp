@@ -130,13 +130,12 @@ void Log::LogErrorWithStack(std::string_view err, const CallSite& site) {
     std::string text = Format("[ERROR]{0}\n\n{1}:{2}\t{3}", err, site.file, site.line, site.method);
     WriteStdout(text);
     DoLog(text, nullptr, ::rook::LogLevel::Error);
-    std::vector<ErrorCallback> subs;
-    {
-        std::lock_guard<std::recursive_mutex> g(S().lock);
-        for (auto& [t, cb] : S().errorCallbacks) subs.push_back(cb);
-    }
+    // Called under the lock, as the console's subscribers are: once a removal has returned,
+    // the removed subscriber is not running on any thread. Copied first: one may remove itself.
+    std::lock_guard<std::recursive_mutex> g(S().lock);
+    const auto subs = S().errorCallbacks;
     std::string e(err);
-    for (auto& cb : subs) cb(e);
+    for (const auto& [t, cb] : subs) cb(e);
 }
 
 void Log::LogException(const std::exception& e, SourceLocation where) {
@@ -239,6 +238,29 @@ void Log::RemoveLogErrorEvent(int token) {
     State& s = S();
     std::lock_guard<std::recursive_mutex> g(s.lock);
     std::erase_if(s.errorCallbacks, [token](const auto& p) { return p.first == token; });
+}
+
+LogSubscription Log::SubscribeLog(LogCallback callback) {
+    return LogSubscription(AddLogCallback(std::move(callback)), &Log::RemoveLogCallback);
+}
+
+LogSubscription Log::SubscribeErrors(ErrorCallback callback) {
+    return LogSubscription(AddLogErrorEvent(std::move(callback)), &Log::RemoveLogErrorEvent);
+}
+
+LogSubscription& LogSubscription::operator=(LogSubscription&& other) noexcept {
+    if (this != &other) {
+        reset();
+        token_ = std::exchange(other.token_, 0);
+        remove_ = std::exchange(other.remove_, nullptr);
+    }
+    return *this;
+}
+
+void LogSubscription::reset() {
+    if (token_ != 0 && remove_) remove_(token_);
+    token_ = 0;
+    remove_ = nullptr;
 }
 
 bool Log::IsLogFile() {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "util/Format.h"
@@ -39,6 +40,28 @@ struct LogText {
 class AssertError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A subscription to the log that ends when it goes out of scope, so that a subscriber which
+// captures locals cannot be called after they are gone. Move-only.
+class [[nodiscard]] LogSubscription {
+public:
+    LogSubscription() = default;
+    LogSubscription(LogSubscription&& other) noexcept { *this = std::move(other); }
+    LogSubscription& operator=(LogSubscription&& other) noexcept;
+    LogSubscription(const LogSubscription&) = delete;
+    LogSubscription& operator=(const LogSubscription&) = delete;
+    ~LogSubscription() { reset(); }
+    // Ends the subscription now; later calls do nothing.
+    void reset();
+    explicit operator bool() const { return token_ != 0; }
+
+private:
+    friend class Log;
+    using Remover = void (*)(int token);
+    LogSubscription(int token, Remover remove) : token_(token), remove_(remove) {}
+    int token_ = 0;
+    Remover remove_ = nullptr;
 };
 
 class Log {
@@ -84,12 +107,16 @@ public:
     static void ConsoleLine(std::string_view log, const FormatArgs& args);
 
     // Subscribers of everything that reaches the engine console. The first one installs the
-    // console hook. Answers a token for RemoveLogCallback.
-    static int AddLogCallback(LogCallback callback);
+    // console hook. Answers a token for RemoveLogCallback: a subscriber whose token is dropped
+    // can never be removed.
+    [[nodiscard]] static int AddLogCallback(LogCallback callback);
     static void RemoveLogCallback(int token);
     // Subscribers of the texts given to LogErrorWithStack.
-    static int AddLogErrorEvent(ErrorCallback callback);
+    [[nodiscard]] static int AddLogErrorEvent(ErrorCallback callback);
     static void RemoveLogErrorEvent(int token);
+    // The same, removed when the answer goes out of scope.
+    static LogSubscription SubscribeLog(LogCallback callback);
+    static LogSubscription SubscribeErrors(ErrorCallback callback);
 
     static bool IsLogFile();
     static void SetIsLogFile(bool on);

@@ -28,9 +28,13 @@ struct Line {
 };
 
 // Captures what reaches the console's channels and gives each test its own document folder.
+// The log's settings are process-wide: each test leaves them as it found them.
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedLevel = Log::LogLevel;
+        savedStage = Log::Stage();
+        savedDoc = engine::Platform::PersistentDataPath();
         doc = fs::temp_directory_path() / ("rook-log-" + std::to_string(::getpid()));
         fs::remove_all(doc);
         engine::Platform::SetPersistentDataPath(doc.string());
@@ -39,7 +43,11 @@ protected:
         Console::SetWriter([this](LogType t, std::string_view s) { lines.push_back({t, std::string(s)}); });
     }
     void TearDown() override {
+        Log::SetIsLogFile(false);
         Console::SetWriter({});
+        Log::SetStage(savedStage);
+        Log::LogLevel = savedLevel;
+        engine::Platform::SetPersistentDataPath(savedDoc);
         fs::remove_all(doc);
     }
     std::string FileText() {
@@ -50,6 +58,11 @@ protected:
     }
     fs::path doc;
     std::vector<Line> lines;
+
+private:
+    LogLevel savedLevel = LogLevel::Info;
+    std::string savedStage;
+    std::string savedDoc;
 };
 
 const std::string kSep = "\n\n=================================================================\n\n";
@@ -117,7 +130,7 @@ TEST_F(LogTest, CheckOfMissingObjectLogsAndFails) {
 
 TEST_F(LogTest, ErrorWithStackNamesTheCallSiteAndNotifiesSubscribers) {
     std::vector<std::string> seen;
-    Log::AddLogErrorEvent([&](const std::string& t) { seen.push_back(t); });
+    const LogSubscription errors = Log::SubscribeErrors([&](const std::string& t) { seen.push_back(t); });
     Log::SetStage("ChinaProduction");
     Log::LogErrorWithStack("boom {0}", 2);
     ASSERT_EQ(lines.size(), 1u);
@@ -171,7 +184,7 @@ TEST_F(LogTest, LogToFileWithoutAppendRefusesAnExistingFile) {
 
 TEST_F(LogTest, ConsoleHookReachesSubscribersOneAtATime) {
     std::atomic<int> inside{0}, overlaps{0}, calls{0};
-    Log::AddLogCallback([&](const std::string&, const std::string&, LogLevel) {
+    const LogSubscription sub = Log::SubscribeLog([&](const std::string&, const std::string&, LogLevel) {
         if (inside.fetch_add(1) != 0) overlaps++;
         std::this_thread::yield();
         calls++;
@@ -202,9 +215,33 @@ TEST_F(LogTest, ConsoleKindsMapToLevels) {
                                              LogLevel::Info}));
 }
 
+TEST_F(LogTest, ASubscriptionEndsWithItsScopeAndMovesWithItsOwner) {
+    int first = 0, second = 0, errors = 0;
+    LogSubscription kept;
+    {
+        LogSubscription sub = Log::SubscribeLog([&](const std::string&, const std::string&, LogLevel) { ++first; });
+        const LogSubscription errorSub = Log::SubscribeErrors([&](const std::string&) { ++errors; });
+        ASSERT_TRUE(sub);
+        Log::Error("one");
+        kept = std::move(sub);
+        EXPECT_FALSE(sub);
+    }
+    Log::Error("two");  // the error subscription has ended, the moved one goes on
+    // Taking another subscription ends the one held before.
+    kept = Log::SubscribeLog([&](const std::string&, const std::string&, LogLevel) { ++second; });
+    Log::Error("three");
+    kept.reset();
+    kept.reset();
+    EXPECT_FALSE(kept);
+    Log::Error("four");
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(errors, 1);
+}
+
 TEST_F(LogTest, SubscriberThatLogsDoesNotRecurse) {
     int calls = 0;
-    Log::AddLogCallback([&](const std::string&, const std::string&, LogLevel) {
+    const LogSubscription sub = Log::SubscribeLog([&](const std::string&, const std::string&, LogLevel) {
         ++calls;
         Log::Info("from inside");
     });
@@ -226,6 +263,8 @@ TEST_F(LogTest, RecordTimeNestsAndReports) {
     EXPECT_THROW(Debuger::EndRecordTime(false), std::out_of_range);
     for (int i = 0; i < Debuger::RecordSlots; ++i) Debuger::BeginRecordTime("k");
     EXPECT_THROW(Debuger::BeginRecordTime("eleventh"), std::out_of_range);
+    // The timings are class-wide: close them for whatever runs next.
+    while (Debuger::RecordPos() > 0) Debuger::EndRecordTime(false);
 }
 
 TEST_F(LogTest, DebugerAssertCarriesItsMessage) {

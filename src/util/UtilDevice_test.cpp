@@ -30,6 +30,8 @@ TEST(UtilDevice, AnswersFollowThePlatformSetting) {
         {RuntimePlatform::OSXPlayer, false, false, false, false, "", "OSXPlayer"},
         {RuntimePlatform::LinuxPlayer, false, false, false, false, "", "LinuxPlayer"},
     };
+    // The platform is process-wide: the tests after this one find it as it was.
+    const RuntimePlatform before = Platform::Current();
     for (const auto& c : cases) {
         Platform::Set(c.platform);
         SCOPED_TRACE(Platform::Name(c.platform));
@@ -40,6 +42,7 @@ TEST(UtilDevice, AnswersFollowThePlatformSetting) {
         EXPECT_EQ(Util::GetPlatformStr(), c.platformStr);
         EXPECT_EQ(Util::GetDeviceOS(), c.deviceOS);
     }
+    Platform::Set(before);
 }
 
 TEST(UtilDevice, AndroidByDefault) { EXPECT_TRUE(Util::IsAndroid()); }

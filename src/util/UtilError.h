@@ -17,6 +17,13 @@ public:
     using UtilError::UtilError;
 };
 
+// A gzip stream that inflates to more than its caller allows (a decompression bomb, or a file
+// far larger than its kind can be).
+class GzipLimitError : public GzipError {
+public:
+    using GzipError::GzipError;
+};
+
 // A file or folder that cannot be read, written or found; the message names it.
 class FileError : public UtilError {
 public:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "util/Gunzip.h"
 #include "util/Utf8.h"
 #include "util/Util.h"
 
@@ -60,36 +61,57 @@ Util::Bytes Util::Zip(std::string_view bytes) {
     return out;
 }
 
-Util::Bytes Util::UnzipBytes(std::string_view bytes) {
+namespace {
+
+// Inflates `bytes` once. With `out` null the output only counts (and stops past `limit`);
+// otherwise it fills `*out`, which is already sized to the counted length. Returns the count.
+uint64_t Inflate(std::string_view bytes, uint64_t limit, std::string* out) {
     if (bytes.empty()) NotGzip("empty input");
     z_stream zs{};
     if (inflateInit2(&zs, kGzipWindow) != Z_OK) throw GzipError("Unzip: cannot start the gzip decompressor");
     InflateGuard guard{&zs};
     auto in = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t left = bytes.size();
-    Bytes out;
-    unsigned char buf[kChunk];
+    unsigned char scratch[kChunk];
+    uint64_t produced = 0;
     for (;;) {
         if (zs.avail_in == 0 && left > 0) Feed(zs, in, left);
-        zs.next_out = buf;
-        zs.avail_out = kChunk;
+        const uint64_t room = out ? std::min<uint64_t>(out->size() - produced, kChunk) : kChunk;
+        zs.next_out = out ? reinterpret_cast<Bytef*>(out->data() + produced) : scratch;
+        zs.avail_out = static_cast<uInt>(room);
         const int ret = inflate(&zs, Z_NO_FLUSH);
-        out.append(reinterpret_cast<const char*>(buf), kChunk - zs.avail_out);
+        produced += room - zs.avail_out;
+        if (produced > limit) {
+            throw GzipLimitError("gzip stream inflates to more than the limit of " + std::to_string(limit) +
+                                 " bytes");
+        }
         const bool exhausted = zs.avail_in == 0 && left == 0;
         switch (ret) {
             case Z_STREAM_END:
-                if (exhausted) return out;
+                if (exhausted) return produced;
                 inflateReset(&zs);  // another gzip member follows
                 break;
             case Z_OK: break;
             case Z_BUF_ERROR:
                 // No progress with fresh output room: input is missing.
                 if (exhausted) NotGzip("the stream is cut short");
+                // The filling pass has no room left while input remains: the stream changed.
+                if (out && produced == out->size()) NotGzip("the stream inflates differently");
                 break;
             default: NotGzip(zs.msg ? zs.msg : "damaged stream");
         }
     }
 }
+
+}  // namespace
+
+std::string Gunzip(std::string_view bytes, uint64_t limit) {
+    std::string out(Inflate(bytes, limit, nullptr), '\0');
+    if (!out.empty()) Inflate(bytes, out.size(), &out);
+    return out;
+}
+
+Util::Bytes Util::UnzipBytes(std::string_view bytes) { return Gunzip(bytes, kUnzipLimit); }
 
 std::string Util::Unzip(std::string_view bytes) { return Utf8::Sanitize(UnzipBytes(bytes)); }
 

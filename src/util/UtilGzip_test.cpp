@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "util/Gunzip.h"
 #include "util/Util.h"
 
 namespace rook {
@@ -70,6 +71,56 @@ TEST(UtilGzip, RejectsWhatIsNotGzip) {
     }
     for (size_t cut = 0; cut < good.size(); ++cut)
         EXPECT_THROW(Util::UnzipBytes(good.substr(0, cut)), GzipError) << "cut at " << cut;
+}
+
+// Sizes around the inflater's chunk of 64 KiB, and members that end on a chunk boundary.
+TEST(UtilGzip, GunzipReturnsExactlyTheStreamAtAnySize) {
+    for (size_t n : {size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{131072}, size_t{300001}}) {
+        const std::string s = RandomBytes(n, static_cast<unsigned>(n));
+        EXPECT_EQ(Gunzip(Util::Zip(s), n), s) << n;
+        EXPECT_EQ(Gunzip(Util::Zip(s) + Util::Zip(s), 2 * n), s + s) << n;
+    }
+}
+
+TEST(UtilGzip, GunzipRefusesOutputBeyondItsLimit) {
+    const std::string text(100000, 'x');
+    const std::string z = Util::Zip(text);
+    struct Case {
+        std::string bytes;
+        uint64_t limit;
+        bool refused;
+    };
+    const Case cases[] = {
+        {z, 100000, false},
+        {z, 99999, true},
+        {z, 0, true},
+        {Util::Zip(""), 0, false},
+        // Each member alone is under the limit; together they are over it.
+        {z + z, 150000, true},
+    };
+    for (const Case& c : cases) {
+        if (c.refused) {
+            try {
+                Gunzip(c.bytes, c.limit);
+                ADD_FAILURE() << "limit " << c.limit << " not enforced";
+            } catch (const GzipLimitError& e) {
+                EXPECT_NE(std::string(e.what()).find(std::to_string(c.limit) + " bytes"), std::string::npos) << e.what();
+            }
+        } else {
+            EXPECT_EQ(Gunzip(c.bytes, c.limit).size(), c.bytes == z ? text.size() : 0u);
+        }
+    }
+}
+
+// A megabyte of gzip that inflates to a gibibyte of zeros: 128 members of 8 MiB each.
+TEST(UtilGzip, ADecompressionBombIsRefused) {
+    const std::string member = Util::Zip(std::string(8u << 20, '\0'));
+    std::string bomb;
+    for (int i = 0; i < 128; ++i) bomb += member;
+    ASSERT_LT(bomb.size(), 2u << 20);
+    EXPECT_THROW(Gunzip(bomb, 64u << 20), GzipLimitError);
+    // The toolbox's own gunzip, which scripts call, has its cap too.
+    EXPECT_THROW(Util::UnzipBytes(bomb), GzipLimitError);
 }
 
 // Files written compressed are plain gzip files that the standard tool reads, and back.

@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "util/Excerpt.h"
+
 namespace rook::serve {
 namespace {
 
@@ -37,14 +39,15 @@ std::optional<std::string> ContentHost::RelativePath(std::string_view urlPath) {
     return std::string(rel);
 }
 
-ContentHost::ContentHost(const fs::path& root, ServeLog& log) : log_(log) {
+ContentHost::ContentHost(const fs::path& root, ServeLog& log, const HttpLimits& limits)
+    : log_(log), http_("content", limits, log, counts_) {
     std::error_code ec;
     if (!fs::is_directory(root, ec)) throw std::runtime_error("the content folder does not exist: " + root.string());
     root_ = fs::canonical(root);
     http_.server().Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         auto answer = [&](int status, const char* count, const std::string& text) {
             counts_.Add(count);
-            log_.Line("content: " + std::to_string(status) + " " + req.path);
+            log_.Line("content: " + std::to_string(status) + " " + Excerpt(req.path));
             res.status = status;
             res.set_content(text + "\n", "text/plain");
         };
@@ -58,7 +61,7 @@ ContentHost::ContentHost(const fs::path& root, ServeLog& log) : log_(log) {
         auto in = std::make_shared<std::ifstream>(file, std::ios::binary);
         if (ec || !*in) return answer(404, "missing", "not found");
         counts_.Add("served");
-        log_.Line("content: 200 " + req.path + " (" + std::to_string(size) + " bytes)");
+        log_.Line("content: 200 " + Excerpt(req.path) + " (" + std::to_string(size) + " bytes)");
         if (size == 0) return res.set_content("", "application/octet-stream");
         res.set_content_provider(size, "application/octet-stream",
                                  [in](size_t offset, size_t length, httplib::DataSink& sink) {

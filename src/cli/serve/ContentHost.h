@@ -2,7 +2,8 @@
 // The development content host: GET (and HEAD) of the files below one folder, the version
 // folders `rook pack --version` writes, with their Content-Length. A path that could reach
 // outside the folder ("..", an absolute path, a NUL, a backslash) is refused with 400; a
-// missing file or a folder is 404; a link that leads outside the folder is 403.
+// missing file or a folder is 404; a link that leads outside the folder is 403. Requests are
+// held to HttpLimits; they carry no body, so a body over 1 KiB is refused (413).
 
 #include <filesystem>
 #include <optional>
@@ -16,8 +17,14 @@ namespace rook::serve {
 
 class ContentHost {
 public:
+    static HttpLimits DefaultLimits() {
+        HttpLimits limits;
+        limits.maxBodyBytes = 1024;
+        return limits;
+    }
+
     // Throws std::runtime_error when `root` is not a folder.
-    ContentHost(const std::filesystem::path& root, ServeLog& log);
+    ContentHost(const std::filesystem::path& root, ServeLog& log, const HttpLimits& limits = DefaultLimits());
 
     int Start(const std::string& host, int port) { return http_.Start(host, port); }
     void Stop() { http_.Stop(); }
@@ -26,7 +33,7 @@ public:
     // null when it is unsafe.
     static std::optional<std::string> RelativePath(std::string_view urlPath);
 
-    // "served", "missing", "refused" requests so far.
+    // "served", "missing", "refused" (an unsafe path, or past a limit) requests so far.
     const Counts& counts() const { return counts_; }
 
 private:

@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+
+#include "cli/serve/RawClient.h"
 
 namespace rook::serve {
 namespace {
@@ -143,6 +146,23 @@ TEST_F(ContentHostTest, MissingFilesFoldersAndEscapesAreRefused) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_THAT(r.body, ::testing::Not(HasSubstr("secret-bytes")));
     }
+}
+
+TEST_F(ContentHostTest, ABodyPast1KiBIsRefusedAndALongPathIsCutInTheLog) {
+    testing::RawClient client(port);
+    ASSERT_TRUE(client.Send("POST /1.0.1/empty HTTP/1.1\r\nHost: x\r\nContent-Length: 2048\r\n\r\n"));
+    EXPECT_EQ(testing::RawClient::Status(client.ReadAnswer()), 413);
+    EXPECT_EQ(host->counts().Get("refused"), 1);
+
+    EXPECT_EQ(RawGet(port, "/" + std::string(7000, 'p')).status, 404);
+    std::fflush(logFile);
+    std::ifstream in(dir / "log.txt");
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_THAT(log.str(), HasSubstr("content: 413 POST /1.0.1/empty from "));
+    EXPECT_THAT(log.str(), HasSubstr("content: 404 /pppp"));
+    EXPECT_THAT(log.str(), HasSubstr(" (7001 bytes)"));
+    EXPECT_LT(log.str().size(), 2000u);
 }
 
 TEST(ContentHostFolder, AMissingFolderIsAnError) {

@@ -25,6 +25,8 @@ class DemoScripts : public pack::PackedGameTest {
 protected:
     void SetUp() override {
         PackedGameTest::SetUp();
+        // A fresh environment: "Init" runs again only in one that has not imported it yet.
+        LuaModule::ReCreate();
         // The socket's I/O thread logs too: keep the console lines under a lock.
         engine::Console::SetWriter([this](engine::LogType, std::string_view text) {
             std::lock_guard<std::mutex> g(consoleLock);

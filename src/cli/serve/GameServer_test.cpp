@@ -9,13 +9,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "cli/serve/DemoSchema.h"
 #include "cli/serve/DemoSession.h"
+#include "cli/serve/RawClient.h"
 #include "net/FrameTest.h"
 #include "net/FrameWriter.h"
 #include "net/LoopbackPeer.h"
@@ -28,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using serve::testing::RawClient;
 using test::WaitFor;
 
 // What one received message says: name, request id, packet id and the text of its body.
@@ -60,6 +64,25 @@ protected:
         std::fclose(logFile);
         fs::remove(logPath);
         EngineTest::TearDown();
+    }
+
+    // The server again, under `limits`.
+    void Restart(const GameLimits& limits) {
+        server->Stop();
+        server = std::make_unique<GameServer>(schema, *log, limits);
+        port = server->Start("127.0.0.1", 0);
+    }
+    std::string Frame(int32_t reqId, const std::string& name, const std::string& payload) {
+        ByteBuffer frame;
+        FrameWriter::Write(frame, payload, name, reqId);
+        return frame.ToBytes();
+    }
+    // The log's longest line.
+    size_t LongestLogLine() {
+        std::istringstream in(ServerLog());
+        size_t longest = 0;
+        for (std::string line; std::getline(in, line);) longest = std::max(longest, line.size());
+        return longest;
     }
 
     std::string Encode(const std::string& name, const std::string& textFormat) {
@@ -190,6 +213,77 @@ TEST_F(GameServerTest, OnTheWireTheAnswerIsPlainThePushGzipAndABrokenStreamIsClo
     EXPECT_LE(::recv(fd, &c, 1, 0), 0);  // closed by the server
     ::close(fd);
     EXPECT_TRUE(WaitFor([&] { return ServerLog().find("closed: request frame length 2") != std::string::npos; }));
+}
+
+TEST_F(GameServerTest, ThreeThousandIdleConnectionsTakeNoThreadEachAndTheGameGoesOn) {
+    Restart({4000, std::chrono::minutes(2)});
+    const size_t threads = serve::testing::ThreadCount();
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 3000; ++i) {
+        idle.push_back(std::make_unique<RawClient>(port));
+        ASSERT_TRUE(idle.back()->connected()) << i;
+    }
+    ASSERT_TRUE(WaitFor([&] { return server->open() == 3000; }, 30)) << server->open();
+    EXPECT_LT(serve::testing::ThreadCount(), threads + 5);
+
+    Connect();
+    Send(1, "demo.LoginRequest", Encode("demo.LoginRequest", "account: 'late'"));
+    EXPECT_EQ(Receive(1), (std::vector<Said>{{"demo.LoginAnswer", 1, 1, "ok: true player_id: 13001"}}));
+    idle.clear();
+    EXPECT_TRUE(WaitFor([&] { return server->open() == 1; }, 30));
+}
+
+TEST_F(GameServerTest, PastTheMostConnectionsANewOneIsClosedAtOnceWithALogLine) {
+    Restart({2, std::chrono::minutes(2)});
+    auto first = std::make_unique<RawClient>(port);
+    RawClient second(port);
+    ASSERT_TRUE(WaitFor([&] { return server->open() == 2; }));
+    RawClient third(port);
+    EXPECT_TRUE(third.WaitClosed());
+    EXPECT_THAT(ServerLog(), HasSubstr("game: refused a connection from " + third.address() +
+                                       ": the connection limit (2) is reached"));
+    EXPECT_EQ(server->refused(), 1);
+    EXPECT_EQ(server->connections(), 2);
+    EXPECT_TRUE(second.StillOpen());
+
+    // A place that frees up is taken again, and served.
+    first.reset();
+    ASSERT_TRUE(WaitFor([&] { return server->open() == 1; }));
+    RawClient fourth(port);
+    ASSERT_TRUE(WaitFor([&] { return server->open() == 2; }));
+    ASSERT_TRUE(fourth.Send(Frame(1, "demo.Nothing", "")));
+    EXPECT_FALSE(fourth.ReadUntil([](const std::string& r) { return !r.empty(); }).empty());
+    EXPECT_EQ(server->connections(), 3);
+}
+
+TEST_F(GameServerTest, AConnectionThatSendsNothingForTheIdleTimeoutIsClosed) {
+    Restart({16, std::chrono::milliseconds(300)});
+    RawClient quiet(port);
+    ASSERT_TRUE(WaitFor([&] { return server->open() == 1; }));
+    RawClient talker(port);
+    ASSERT_TRUE(WaitFor([&] { return server->open() == 2; }));
+    // Talking, well past the time-out in all, keeps a connection open.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+    int sent = 0;
+    while (std::chrono::steady_clock::now() < until && talker.Send(Frame(++sent, "demo.Nothing", "")))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(talker.StillOpen());
+    EXPECT_TRUE(quiet.WaitClosed());
+    EXPECT_THAT(ServerLog(), HasSubstr("game: connection 1 closed: idle for 300 ms"));
+    EXPECT_THAT(ServerLog(), ::testing::Not(HasSubstr("game: connection 2 closed")));
+    EXPECT_EQ(server->received().Get("demo.Nothing"), sent);
+    EXPECT_TRUE(talker.WaitClosed());
+}
+
+TEST_F(GameServerTest, ALogLineCarriesAtMostAnExcerptOfWhatTheClientSent) {
+    RawClient client(port);
+    const std::string name(60000, 'n');
+    ASSERT_TRUE(client.Send(Frame(1, name, std::string(100000, 'p'))));
+    // Answered with an error that names the request: the sent line echoes it too.
+    client.ReadUntil([](const std::string& r) { return r.size() > 60000; });
+    ASSERT_TRUE(WaitFor([&] { return ServerLog().find("-> demo.Error #1") != std::string::npos; }));
+    EXPECT_THAT(ServerLog(), HasSubstr("game: connection 1 <- nnnn"));
+    EXPECT_LT(LongestLogLine(), 2000u);
 }
 
 TEST(GameServerSchema, ASchemaWithoutTheDemoMessagesIsRefused) {

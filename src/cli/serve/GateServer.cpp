@@ -3,14 +3,15 @@
 #include <httplib.h>
 
 #include "cli/serve/GateRequest.h"
+#include "util/Excerpt.h"
 
 namespace rook::serve {
 
 GateServer::GateServer(const std::filesystem::path& policy, const std::filesystem::path& reports,
-                       std::map<std::string, std::string> variables, ServeLog& log)
-    : log_(log), policy_(policy, std::move(variables), [&log](const std::string& problem) {
-          log.Line("gate: " + problem);
-      }) {
+                       std::map<std::string, std::string> variables, ServeLog& log, const HttpLimits& limits)
+    : log_(log),
+      policy_(policy, std::move(variables), [&log](const std::string& problem) { log.Line("gate: " + problem); }),
+      http_("gate", limits, log, counts_) {
     if (!reports.empty()) reports_ = std::make_unique<ReportFile>(reports);
     Route();
 }
@@ -20,7 +21,7 @@ int GateServer::Start(const std::string& host, int port) { return http_.Start(ho
 void GateServer::Route() {
     auto reject = [this](const std::string& what, const BadRequest& e, httplib::Response& res) {
         counts_.Add("rejected");
-        log_.Line("gate: " + what + " rejected: " + e.what());
+        log_.Line("gate: " + what + " rejected: " + Excerpt(e.what()));
         res.status = 400;
         res.set_content(std::string(e.what()) + "\n", "text/plain");
     };
@@ -33,9 +34,10 @@ void GateServer::Route() {
         }
         const auto decision = policy_.Answer(body);
         counts_.Add("checkupdate");
-        log_.Line("gate: checkupdate device " + body["device_id"].get<std::string>() + ", version " +
-                  body["version"].get<std::string>() + ", package " + body["pkg_version"].get<std::string>() +
-                  " -> " + decision.rule + " " + decision.answer.dump());
+        log_.Line("gate: checkupdate device " + Excerpt(body["device_id"].get<std::string>()) + ", version " +
+                  Excerpt(body["version"].get<std::string>()) + ", package " +
+                  Excerpt(body["pkg_version"].get<std::string>()) + " -> " + decision.rule + " " +
+                  Excerpt(decision.answer.dump()));
         res.set_content(decision.answer.dump(), "application/json");
     });
     http_.server().Post("/auth/reportevent", [this, reject](const httplib::Request& req, httplib::Response& res) {
@@ -47,8 +49,9 @@ void GateServer::Route() {
         }
         if (reports_) reports_->Append(body.dump());
         counts_.Add("reportevent");
-        log_.Line("gate: reportevent " + body["event"].get<std::string>() + " key \"" + body["key"].get<std::string>() +
-                  "\" value \"" + body["value"].get<std::string>() + "\"");
+        log_.Line("gate: reportevent " + Excerpt(body["event"].get<std::string>()) + " key \"" +
+                  Excerpt(body["key"].get<std::string>()) + "\" value \"" + Excerpt(body["value"].get<std::string>()) +
+                  "\"");
         res.set_content("{}", "application/json");
     });
 }

@@ -10,11 +10,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/serve/RawClient.h"
+
 namespace rook::serve {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using testing::RawClient;
 
 const char kPolicy[] = R"({
   "default": { "updateType": 0, "target": "${version}", "isWhiteDevice": false },
@@ -40,7 +43,8 @@ protected:
         log = std::make_unique<ServeLog>(logFile);
         gate = std::make_unique<GateServer>(dir / "policy.json", dir / "reports.jsonl",
                                             std::map<std::string, std::string>{}, *log);
-        client = std::make_unique<httplib::Client>("127.0.0.1", gate->Start("127.0.0.1", 0));
+        port = gate->Start("127.0.0.1", 0);
+        client = std::make_unique<httplib::Client>("127.0.0.1", port);
     }
     void TearDown() override {
         gate->Stop();
@@ -61,6 +65,7 @@ protected:
     std::FILE* logFile = nullptr;
     std::unique_ptr<ServeLog> log;
     std::unique_ptr<GateServer> gate;
+    int port = 0;
     std::unique_ptr<httplib::Client> client;
 };
 
@@ -119,6 +124,43 @@ TEST_F(GateServerTest, ReportsAreAppendedOneLineEachInOrderWithTheirMembersAsRec
         R"("server_id":"","key":"k","value":"1","device_os":"Android"})";
     ASSERT_EQ(Post("/auth/reportevent", reordered)->status, 200);
     EXPECT_EQ(ReportLines(), (std::vector<std::string>{Report("OpenApp", "1"), Report("SdkInit", "x\\\"y"), reordered}));
+}
+
+TEST_F(GateServerTest, ABodyPast64KiBIsRefusedBeforeItIsReadAndLogLinesStayShort) {
+    // 3 GB announced, and not a byte of it sent: the answer comes all the same.
+    RawClient huge(port);
+    ASSERT_TRUE(huge.Send("POST /auth/checkupdate HTTP/1.1\r\nHost: x\r\nContent-Length: 3000000000\r\n\r\n"));
+    const std::string answer = huge.ReadAnswer();
+    EXPECT_EQ(RawClient::Status(answer), 413);
+    EXPECT_EQ(RawClient::Body(answer), "a body of 3000000000 bytes is over the limit of 65536 bytes\n");
+    EXPECT_TRUE(huge.WaitClosed());
+
+    // A request of exactly the cap is read and answered; one byte more is not.
+    const std::string rest = R"(","device_os":"Android","version":"1.0.0","pkg_version":"1.0.0"})";
+    const std::string device(65536 - rest.size() - std::string(R"({"device_id":")").size(), 'd');
+    const std::string body = R"({"device_id":")" + device + rest;
+    ASSERT_EQ(body.size(), 65536u);
+    auto r = Post("/auth/checkupdate", body);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    RawClient over(port);
+    ASSERT_TRUE(over.Send("POST /auth/checkupdate HTTP/1.1\r\nHost: x\r\nContent-Length: 65537\r\n\r\n" + body + "x"));
+    EXPECT_EQ(RawClient::Status(over.ReadAnswer()), 413);
+    // A long member name is echoed in the answer, and cut in the log.
+    r = Post("/auth/reportevent", Report("e", "v").insert(1, "\"" + std::string(30000, 'k') + "\":\"\","));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    r = Post("/auth/reportevent", Report(std::string(30000, 'e'), std::string(30000, 'v')));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+
+    EXPECT_EQ(gate->counts().Get("refused"), 2);
+    EXPECT_EQ(gate->counts().Get("checkupdate"), 1);
+    std::fflush(logFile);
+    std::ifstream in(dir / "log.txt");
+    int lines = 0;
+    for (std::string line; std::getline(in, line); ++lines) EXPECT_LT(line.size(), 2000u) << line.substr(0, 80);
+    EXPECT_EQ(lines, 5);
 }
 
 TEST_F(GateServerTest, OtherPathsAndMethodsAreNotFound) {

@@ -1,10 +1,12 @@
 #pragma once
-// One HTTP server of `rook serve` (cpp-httplib): bound at Start, serving on a thread of its
-// own until Stop.
+// One HTTP server of `rook serve`: cpp-httplib's routes, served from Start until Stop under
+// the limits of HttpLimits (HttpFront reads the requests, the library answers them).
 
 #include <memory>
 #include <string>
-#include <thread>
+
+#include "cli/serve/HttpLimits.h"
+#include "cli/serve/ServeLog.h"
 
 namespace httplib {
 class Server;
@@ -12,27 +14,31 @@ class Server;
 
 namespace rook::serve {
 
+class HttpFront;
+
 class HttpService {
 public:
-    HttpService();
+    // `name` starts the log lines of refusals ("gate"); they count as "refused" in `counts`.
+    HttpService(const std::string& name, const HttpLimits& limits, ServeLog& log, Counts& counts);
     HttpService(const HttpService&) = delete;
     HttpService& operator=(const HttpService&) = delete;
     ~HttpService();
 
     // Routes go here before Start.
-    httplib::Server& server() { return *server_; }
+    httplib::Server& server();
 
-    // Binds `host`:`port` (0: a free port) and starts serving; throws std::runtime_error when
-    // the address cannot be bound. Returns the bound port.
+    // Binds `host`:`port` (0: a free port) and starts serving; throws std::runtime_error
+    // naming the address and the reason when it cannot be bound. Returns the bound port.
     int Start(const std::string& host, int port);
     void Stop();
+    // Connections open right now.
+    size_t open() const;
 
     // "http://host:port", with brackets around an IPv6 host.
     static std::string Url(const std::string& host, int port);
 
 private:
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    std::unique_ptr<HttpFront> front_;
 };
 
 }  // namespace rook::serve

@@ -9,6 +9,12 @@ void ServeLog::Line(const std::string& text) {
     std::fflush(out_);
 }
 
+std::string DurationText(std::chrono::milliseconds d) {
+    const auto ms = d.count();
+    if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
+    return std::to_string(ms) + " ms";
+}
+
 void Counts::Add(const std::string& name, int64_t n) {
     std::lock_guard<std::mutex> g(lock_);
     counts_[name] += n;

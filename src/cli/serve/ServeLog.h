@@ -3,6 +3,7 @@
 // "game: ..."), written whole and flushed at once, from any server thread; and counts by name,
 // which `rook serve` prints when it stops.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -21,6 +22,9 @@ private:
     std::FILE* out_;
     std::mutex lock_;
 };
+
+// A time-out as a log line gives it: "120 s", "250 ms".
+std::string DurationText(std::chrono::milliseconds d);
 
 class Counts {
 public:

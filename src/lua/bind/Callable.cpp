@@ -51,8 +51,9 @@ void PushErrorWhere(lua_State* L, const char* text) {
 }
 
 int FunctionSet::Call(lua_State* L) {
+    ObjectBox* b = nullptr;
     if (self) {
-        ObjectBox* b = box::To(L, first);
+        b = box::To(L, first);
         if (!b || !b->object || !box::Cast(*b, *self)) {
             throw std::runtime_error("bad self to '" + name + "' (" + self->DisplayName() + " expected, got " +
                                      box::TypeName(L, first) + "; call methods with ':')");
@@ -81,12 +82,16 @@ int FunctionSet::Call(lua_State* L) {
             throw std::runtime_error("no overload of '" + name + "' takes " + ArgumentTypes(L, first + (self ? 1 : 0)));
         }
     }
+    int results = 0;
     try {
-        return chosen->Invoke(L, first);
+        results = chosen->Invoke(L, first);
     } catch (const BadArgument& e) {
         const std::size_t n = e.position + 1 - (self ? 1 : 0);
         throw std::runtime_error("bad argument #" + std::to_string(n) + " to '" + name + "' (" + e.message + ")");
     }
+    // The method may have grown its object (a buffer written to); its box is still on the stack.
+    if (b && b->meter) box::Measure(L, *b);
+    return results;
 }
 
 void PushFunction(lua_State* L, std::string name, int first, const ClassInfo* self, std::unique_ptr<Overload> overload) {

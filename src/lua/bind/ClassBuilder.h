@@ -20,6 +20,7 @@
 #include <lua.hpp>
 
 #include <concepts>
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -182,6 +183,18 @@ public:
         static std::string (*describe)(const T&) = nullptr;
         describe = f;
         info_.describe = [](void* p) { return describe(*static_cast<const T*>(p)); };
+        return *this;
+    }
+
+    // The native bytes an object keeps alive, for classes whose objects can hold a lot (a
+    // buffer's capacity): Lua's collector counts them as if Lua had allocated them, at
+    // creation and after each method call that grows them (NativeMemory.h). `f` is a
+    // function or a lambda without captures, and must not throw. Report only what collecting
+    // the script's object can free: not assets that their bundle keeps alive anyway.
+    ClassBuilder& NativeBytes(std::size_t (*f)(const T&)) {
+        static std::size_t (*measure)(const T&) = nullptr;
+        measure = f;
+        info_.nativeBytes = [](void* p) { return measure(*static_cast<const T*>(p)); };
         return *this;
     }
 

@@ -3,6 +3,7 @@
 // process: its script name, its base class and the few operations the shared metamethods
 // need. Each environment keeps the class's metatable in its registry, keyed by this record.
 
+#include <cstddef>
 #include <string>
 #include <typeinfo>
 
@@ -24,6 +25,9 @@ struct ClassInfo {
     std::string (*describe)(void*) = nullptr;
     bool (*equals)(void*, void*) = nullptr;
     bool (*less)(void*, void*) = nullptr;
+    // The native bytes the object keeps alive (NativeMemory.h); null for classes that hold
+    // nothing worth counting.
+    std::size_t (*nativeBytes)(void*) = nullptr;
     // Builds the metatable on first use, for classes no script face installs (event objects).
     void (*install)(lua_State*) = nullptr;
 

@@ -50,6 +50,30 @@ int Searcher(lua_State* L) {
     return Protect(L, [L, box] { return RunLoader(L, box->loader, lua_tostring(L, 1)); });
 }
 
+// Keeps the environment's shared state alive as long as the Lua state is: the finalizers of
+// its objects give their native memory back to the account kept there, even when the
+// environment had to leave the state open to the code running in it. Made first, it is
+// finalized last when the state closes.
+struct StateKeeper {
+    std::shared_ptr<LuaEnvState> state;
+};
+
+const char kKeeperKey = 0;
+
+int CollectKeeper(lua_State* L) {
+    static_cast<StateKeeper*>(lua_touserdata(L, 1))->~StateKeeper();
+    return 0;
+}
+
+void Keep(lua_State* L, const std::shared_ptr<LuaEnvState>& state) {
+    new (lua_newuserdatauv(L, sizeof(StateKeeper), 0)) StateKeeper{state};
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, &CollectKeeper);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kKeeperKey);
+}
+
 int IsNullFunction(lua_State* L) {
     lua_pushboolean(L, box::IsNull(L, 1));
     return 1;
@@ -82,6 +106,7 @@ LuaEnv::LuaEnv() : state_(std::make_shared<LuaEnvState>()) {
     state_->L = L;
     LuaEnvState::Attach(L, state_.get());
     try {
+        Keep(L, state_);
         luaL_openlibs(L);
         lua_pushcfunction(L, &IsNullFunction);
         lua_setglobal(L, "IsNull");
@@ -198,6 +223,11 @@ void LuaEnv::CollectGarbage() { lua_gc(state(), LUA_GCCOLLECT); }
 std::size_t LuaEnv::MemoryInUse() const {
     lua_State* L = state();
     return static_cast<std::size_t>(lua_gc(L, LUA_GCCOUNT)) * 1024 + static_cast<std::size_t>(lua_gc(L, LUA_GCCOUNTB));
+}
+
+std::size_t LuaEnv::NativeMemoryInUse() const {
+    state();  // throws once disposed, as MemoryInUse does
+    return state_->native.live();
 }
 
 }  // namespace rook::lua

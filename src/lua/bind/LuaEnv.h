@@ -65,6 +65,9 @@ public:
 
     void CollectGarbage();
     std::size_t MemoryInUse() const;
+    // Native bytes held by the objects whose userdata the collector has not freed yet, as far
+    // as their classes report them (ClassBuilder::NativeBytes).
+    std::size_t NativeMemoryInUse() const;
 
 private:
     std::shared_ptr<LuaEnvState> state_;

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "lua/bind/NativeMemory.h"
+
 namespace rook::lua::box {
 
 const char kMarker = 0;
@@ -53,6 +55,15 @@ bool Less(lua_State* L, int a, int b, bool& comparable) noexcept {
     return c->less(px, py);
 }
 
+// The first class of the chain from `cls` that reports native bytes.
+const ClassInfo* FindMeter(const ClassInfo& cls) noexcept {
+    for (const ClassInfo* c = &cls; c; c = c->base) {
+        if (c->nativeBytes) return c;
+        if (!c->toBase) break;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool PushMetatable(lua_State* L, const ClassInfo& info) {
@@ -80,6 +91,8 @@ void Push(lua_State* L, std::shared_ptr<void> owner, void* object, const ClassIn
             // A reference made first without ownership takes it now that one is offered.
             if (!found->owner && owner) found->owner = std::move(owner);
             lua_remove(L, -2);
+            // Native code may have grown the object since scripts last saw it.
+            if (found->meter) Measure(L, *found);
             return;
         }
     }
@@ -89,12 +102,28 @@ void Push(lua_State* L, std::shared_ptr<void> owner, void* object, const ClassIn
         throw std::logic_error("the C++ type " + cls.DisplayName() + " is not exposed to scripts");
     }
     void* memory = lua_newuserdatauv(L, sizeof(ObjectBox), 0);
-    new (memory) ObjectBox{std::move(owner), object, &cls, identity};
+    auto* made = new (memory) ObjectBox{std::move(owner), object, &cls, identity, FindMeter(cls)};
     lua_insert(L, -2);
     lua_setmetatable(L, -2);
     lua_pushvalue(L, -1);
     lua_rawsetp(L, -3, identity);
     lua_remove(L, -2);
+    if (made->meter) Measure(L, *made);
+}
+
+void Measure(lua_State* L, ObjectBox& b) {
+    if (!b.meter || !b.object) return;
+    // A reference's owner is an alias without a control block: it owns nothing.
+    const std::size_t now = b.owner.use_count() ? b.meter->nativeBytes(Cast(b, *b.meter)) : 0;
+    const std::size_t before = b.charged;
+    if (now == before) return;
+    b.charged = now;
+    NativeMemory& account = NativeMemory::Of(L);
+    if (now > before) {
+        account.Charge(L, now - before);
+    } else {
+        account.Release(before - now);
+    }
 }
 
 ObjectBox* To(lua_State* L, int index) noexcept {
@@ -136,6 +165,7 @@ const char* TypeName(lua_State* L, int index) noexcept {
 
 int Gc(lua_State* L) {
     if (ObjectBox* b = To(L, 1)) {
+        if (b->charged) NativeMemory::Of(L).Release(b->charged);
         const ClassInfo* cls = b->cls;
         b->~ObjectBox();
         // A finalizer can run again on a resurrected value; leave nothing to release twice.

@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include <cstddef>
 #include <memory>
 
 #include "lua/bind/ClassInfo.h"
@@ -17,6 +18,10 @@ struct ObjectBox {
     void* object;                 // a pointer to `cls`
     const ClassInfo* cls;
     const void* identity;         // the object's most-derived address
+    // The class of the chain that reports native bytes (ClassInfo::nativeBytes), or null;
+    // and the bytes this box has charged to its environment's NativeMemory.
+    const ClassInfo* meter = nullptr;
+    std::size_t charged = 0;
 };
 
 namespace box {
@@ -29,6 +34,11 @@ bool HasMetatable(lua_State* L, const ClassInfo& info);
 // Pushes the userdata for `object` (a pointer to `cls`), reusing the one already made for
 // the same object. Throws std::logic_error when `cls` is not exposed in this environment.
 void Push(lua_State* L, std::shared_ptr<void> owner, void* object, const ClassInfo& cls, const void* identity);
+
+// Brings what the box has charged to its environment (NativeMemory) up to what its object
+// holds now; may run the collector, so the box must be reachable (on the stack). Only a box
+// that owns its object charges: collecting any other frees nothing.
+void Measure(lua_State* L, ObjectBox& box);
 
 // The box at `index`, or null for any other value.
 ObjectBox* To(lua_State* L, int index) noexcept;

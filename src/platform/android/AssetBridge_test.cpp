@@ -25,14 +25,23 @@ const std::string kBinary("\x00\x01\xFFzip\x00", 7);
 class AssetBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("rook-assets-" + std::to_string(::getpid()));
+        savedInApp = Platform::InAppPath();
+        // A folder of its own for each test: the bridge keeps a package open for as long as
+        // the in-app path names it, so a package of an earlier test at the same path would
+        // be answered from.
+        static int tests = 0;
+        root = fs::temp_directory_path() /
+               ("rook-assets-" + std::to_string(::getpid()) + "-" + std::to_string(++tests));
         fs::remove_all(root);
         fs::create_directories(root);
         // Where an escaping path would land, for every package form below.
         Put(root / "secret", "outside");
         Put(root / "unpacked" / "secret", "outside the assets");
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override {
+        Platform::SetInAppPath(savedInApp);
+        fs::remove_all(root);
+    }
 
     static void Put(const fs::path& path, std::string_view bytes) {
         fs::create_directories(path.parent_path());
@@ -85,6 +94,9 @@ protected:
     }
 
     fs::path root;
+
+private:
+    std::string savedInApp;
 };
 
 class AssetBridgeForms : public AssetBridgeTest, public ::testing::WithParamInterface<std::string> {};

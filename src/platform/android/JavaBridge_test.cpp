@@ -17,6 +17,8 @@ class JavaBridgeTest : public engine::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        // The bridge's classes and journal are process-wide: each test starts from none.
+        JavaBridge::Reset();
         auto echo = std::make_shared<JavaStandIn>("test.Echo");
         echo->Define("echo", {"value"}, [](const JavaArgs& args) { return args.empty() ? JavaValue{} : args[0]; });
         echo->Define("login", {"user", "password", "authToken", "note"}, nullptr);
@@ -34,6 +36,11 @@ protected:
         auto player = std::make_shared<JavaStandIn>(std::string(JavaBridge::PlayerClass));
         player->SetField("currentActivity", JavaRef(activity));
         JavaBridge::RegisterClass(player);
+    }
+
+    void TearDown() override {
+        JavaBridge::Reset();
+        EngineTest::TearDown();
     }
 
     static std::vector<std::string> Lines() {

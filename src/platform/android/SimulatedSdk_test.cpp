@@ -36,7 +36,14 @@ class SimulatedSdkTest : public engine::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        // The bridge's classes and journal are process-wide: each test starts from none.
+        JavaBridge::Reset();
         inbox_ = engine::GameObject::Create("InitSdkObj")->AddComponent<SdkInbox>();
+    }
+    void TearDown() override {
+        sdk_.reset();
+        JavaBridge::Reset();
+        EngineTest::TearDown();
     }
 
     SimulatedSdk& Start(std::string stage, std::string behaviour = "success") {

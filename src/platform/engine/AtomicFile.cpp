@@ -47,10 +47,12 @@ void AtomicFile::Write(const std::string& path, std::string_view bytes) {
         }
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int err = errno;
+    // The descriptor is closed whether or not the flush worked.
+    const int flushed = ::fsync(fd) == 0 ? 0 : errno;
+    const int closed = ::close(fd) == 0 ? 0 : errno;
+    if (flushed != 0 || closed != 0) {
         ::unlink(tmp.c_str());
-        Fail("cannot flush", tmp, err);
+        Fail("cannot flush", tmp, flushed != 0 ? flushed : closed);
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         int err = errno;

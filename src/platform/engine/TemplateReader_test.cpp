@@ -34,10 +34,12 @@ protected:
 };
 ROOK_REGISTER_COMPONENT(Health);
 
-class Marker : public Component {
-    ROOK_COMPONENT(Marker)
+// Named apart from the other tests' components: templates find types by name in one registry
+// for the whole process, and another test's class of the same name would take its place.
+class PrefabTag : public Component {
+    ROOK_COMPONENT(PrefabTag)
 };
-ROOK_REGISTER_COMPONENT(Marker);
+ROOK_REGISTER_COMPONENT(PrefabTag);
 
 using TemplateReaderTest = BundleTest;
 
@@ -45,7 +47,7 @@ TEST_F(TemplateReaderTest, ATemplateFromABundleInstantiatesIntoSceneObjects) {
     auto bundle = ZipWriter()
                       .Add("heroes/Hero.prefab", R"({
         "layer": 8, "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
-        "components": [{"type": "Health", "fields": {"hp": 30, "label": "boss"}}, {"type": "Marker"}],
+        "components": [{"type": "Health", "fields": {"hp": 30, "label": "boss"}}, {"type": "PrefabTag"}],
         "children": [
             {"name": "Weapon", "position": [0, 1, 0],
              "components": [{"type": "Health", "enabled": false, "fields": {"hp": 5}}]},
@@ -70,7 +72,7 @@ TEST_F(TemplateReaderTest, ATemplateFromABundleInstantiatesIntoSceneObjects) {
     EXPECT_EQ(hero->layer(), 8);
     EXPECT_EQ(hero->GetComponent<Health>()->hp, 30);
     EXPECT_NE(hero->GetComponent<Health>(), prefab->GetComponent<Health>());
-    EXPECT_TRUE(hero->GetComponent("Marker"));
+    EXPECT_TRUE(hero->GetComponent("PrefabTag"));
     auto t = hero->transform();
     ASSERT_EQ(t->childCount(), 2);
     auto weapon = t->Find("Weapon")->gameObject();
@@ -103,7 +105,7 @@ TEST_F(TemplateReaderTest, BadPartsAreSkippedAndTheRestLoads) {
         "components": [
             {"type": "Nobody"}, {"fields": {}}, {"type": "Transform"}, 7,
             {"type": "Health", "fields": {"hp": "many"}},
-            {"type": "Marker"}
+            {"type": "PrefabTag"}
         ],
         "children": [3, {"name": "Kept", "active": "yes"}]
     })",
@@ -113,7 +115,7 @@ TEST_F(TemplateReaderTest, BadPartsAreSkippedAndTheRestLoads) {
     EXPECT_EQ(prefab->layer(), 0);
     EXPECT_EQ(prefab->transform()->localPosition(), kVectorZero);
     EXPECT_EQ(prefab->transform()->localScale(), kVectorOne);
-    EXPECT_TRUE(prefab->GetComponent("Marker"));
+    EXPECT_TRUE(prefab->GetComponent("PrefabTag"));
     EXPECT_EQ(prefab->GetComponent<Health>()->hp, 0);  // its fields failed, the component stays
     ASSERT_EQ(prefab->transform()->childCount(), 1);
     EXPECT_TRUE(prefab->transform()->GetChild(0)->gameObject()->activeSelf());

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -67,6 +68,11 @@ struct TestHttpResponse {
     // answers true (asked every few milliseconds; cut short when the server stops).
     size_t holdAt = 0;
     std::function<bool()> release;
+    // The Content-Length sent: the body's size unless `announce` names another figure (a host
+    // that lies, or promises more than it sends); `omitLength` sends none, so the body ends
+    // where the connection does.
+    std::optional<uint64_t> announce;
+    bool omitLength = false;
 };
 
 class WebRequestTestServer {
@@ -236,7 +242,10 @@ private:
             Pause(response.delayMs);
             std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status) + "\r\n";
             for (const auto& [n, v] : response.headers) head += n + ": " + v + "\r\n";
-            head += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+            if (!response.omitLength) {
+                head += "Content-Length: " + std::to_string(response.announce.value_or(response.body.size())) + "\r\n";
+            }
+            head += "Connection: close\r\n\r\n";
             bool ok = Send(fd, head.data(), head.size());
             const size_t limit = std::min(response.body.size(), response.cutAfter);
             size_t step = response.chunkSize ? response.chunkSize : std::max<size_t>(limit, 1);

@@ -1,0 +1,54 @@
+#include "update/FolderFlush.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "update/FileVersionList.h"
+
+namespace rook {
+
+std::vector<std::string> FolderFlush::ListedFolders(std::string_view versionList) {
+    std::set<std::string> folders;
+    size_t start = 0;
+    while (start < versionList.size()) {
+        size_t end = versionList.find('\n', start);
+        if (end == std::string_view::npos) end = versionList.size();
+        const std::string_view line = versionList.substr(start, end - start);
+        start = end + 1;
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        const std::string_view name = line.substr(0, eq);
+        if (!FileVersionList::PathProblem(name).empty()) continue;
+        // Every folder up the name's path; the set stops at the first one already taken.
+        std::string_view folder = name;
+        for (;;) {
+            const size_t slash = folder.rfind('/');
+            folder = slash == std::string_view::npos ? std::string_view() : folder.substr(0, slash);
+            if (!folders.emplace(folder).second || folder.empty()) break;
+        }
+    }
+    return {folders.begin(), folders.end()};
+}
+
+std::vector<std::string> FolderFlush::Flush(const std::string& root, const std::vector<std::string>& folders) {
+    std::vector<std::string> problems;
+    std::string base = root;
+    if (!base.empty() && base.back() != '/') base += '/';
+    for (const std::string& folder : folders) {
+        const std::string path = base + folder;
+        const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno != ENOENT) problems.push_back("cannot open " + path + ": " + std::strerror(errno));
+            continue;
+        }
+        if (::fsync(fd) != 0) problems.push_back("cannot flush " + path + ": " + std::strerror(errno));
+        ::close(fd);
+    }
+    return problems;
+}
+
+}  // namespace rook
