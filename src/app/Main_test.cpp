@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -49,6 +50,8 @@ TEST(LaunchId, SecondsUnderscoreNumber) {
 }
 
 TEST(DataCache, RepeatedKeysWarnOnceAndKeepTheLastValue) {
+    // The cache lives as long as the process: this test finds it empty and leaves it as it was.
+    const auto saved = std::exchange(Main::_dataCache, {});
     std::vector<std::string> warnings;
     engine::Console::SetWriter([&](engine::LogType type, std::string_view text) {
         if (type == engine::LogType::Warning) warnings.emplace_back(text);
@@ -66,6 +69,7 @@ TEST(DataCache, RepeatedKeysWarnOnceAndKeepTheLastValue) {
     EXPECT_EQ(Main::GetData("hero"), "");
     EXPECT_EQ(Main::_dataCache.size(), 1u);
     engine::Console::SetWriter({});
+    Main::_dataCache = saved;
 }
 
 // A launcher on the persistent object "Main" with the network manager, in the editor's
@@ -94,11 +98,14 @@ protected:
             function M:Update() ProbeUpdates = (ProbeUpdates or 0) + 1 end
             return M)");
         engine::Console::SetWriter([this](engine::LogType, std::string_view text) { OnLine(std::string(text)); });
+        savedDataCache_ = Main::_dataCache;
     }
     void TearDown() override {
         // Requests still under way end with the world, before their server goes.
         engine::Engine::Shutdown();
         gate.Stop();
+        // The data cache outlives restarts, and so the test: it goes back to what it was.
+        Main::_dataCache = savedDataCache_;
         LuaTest::TearDown();
     }
 
@@ -127,6 +134,9 @@ protected:
     WebRequestTestServer gate;
     std::atomic<int> checks{0};
     std::vector<std::string> lines;
+
+private:
+    std::map<std::string, std::string> savedDataCache_;
 };
 
 TEST_F(Launcher, StartFixesFrameRateSleepAndLaunchId) {

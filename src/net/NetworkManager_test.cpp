@@ -38,6 +38,8 @@ class NetworkManagerTest : public engine::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        // The queues are the process's: events an earlier test's sockets left are not this test's.
+        NetworkManager::CleanNetEvents();
         manager = engine::GameObject::Create("Network")->AddComponent<NetworkManager>();
         recorder = std::make_shared<Recorder>();
     }
@@ -45,6 +47,7 @@ protected:
         NetworkManager::SetModuleImporter({});
         EngineTest::TearDown();
         SocketClient::Shutdown();
+        NetworkManager::CleanNetEvents();
     }
 
     std::shared_ptr<NetworkManager> manager;
@@ -169,6 +172,7 @@ TEST_F(NetworkManagerTest, HaveNetworkFollowsTheDevice) {
     EXPECT_TRUE(NetworkManager::HaveNetwork());
     engine::WebRequestService::SetInternetReachable(false);
     EXPECT_FALSE(NetworkManager::HaveNetwork());
+    engine::WebRequestService::SetInternetReachable(true);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@ using test::WaitFor;
 
 class UtilSocketTest : public ::testing::Test {
 protected:
+    // The queues are the process's: events an earlier test's sockets left are not this test's.
+    void SetUp() override { NetworkManager::CleanNetEvents(); }
     void TearDown() override {
         SocketClient::Shutdown();
         NetworkManager::CleanNetEvents();

@@ -32,6 +32,8 @@ class BundleContentTest : public ContentTest {
 protected:
     void SetUp() override {
         ContentTest::SetUp();
+        // Other tests' resource books too: a launcher test may have read its own pack settings.
+        ResMgr::DisposeAll();
         engine::Engine::SetClockMode(engine::ClockMode::Virtual);
         Log::LogLevel = LogLevel::All;  // the release books write debug lines
         InApp("version.txt", "1.0.0\n");

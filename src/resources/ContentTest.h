@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the content tests: real in-app and document roots in a temporary folder, an app
-// package zipped from the in-app folder, and the console lines the test caused.
+// Shared by the content tests: real in-app and document roots in a temporary folder of the
+// test's own, an app package zipped from the in-app folder, and the console lines the test
+// caused. Each test starts with the content unprepared, as a fresh process does.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,7 +18,10 @@
 #include "platform/engine/Console.h"
 #include "platform/engine/Platform.h"
 #include "platform/engine/PlayerPrefs.h"
+#include "resources/KResourceModule.h"
+#include "update/GameVersion.h"
 #include "update/GateConfig.h"
+#include "update/LoadingTip.h"
 #include "util/Log.h"
 #include "util/Util.h"
 
@@ -51,9 +55,15 @@ class ContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = Saved{engine::Platform::Current(), engine::Platform::InAppPath(), engine::Platform::PersistentDataPath(),
-                       engine::Platform::DeviceDataPath(), Log::LogLevel, Log::Stage()};
+                       engine::Platform::DeviceDataPath(), Log::LogLevel, Log::Stage(), fs::current_path()};
         ForgetGateConfig();
-        root = fs::temp_directory_path() / ("rook-content-" + std::to_string(::getpid()));
+        ForgetGateAnswer();
+        ForgetPreparedContent();
+        // A folder per test: the package bridge keeps its package open while the in-app path
+        // stays the same, so a path reused by the next test would show it this test's package.
+        static int tests = 0;
+        root = fs::temp_directory_path() /
+               ("rook-content-" + std::to_string(::getpid()) + "-" + std::to_string(++tests));
         fs::remove_all(root);
         content = root / "content";
         doc = root / "doc";
@@ -69,12 +79,16 @@ protected:
             lines.emplace_back(type, std::string(text));
         });
     }
-    // What a test changes of the process: it finds the platform, its folders and the log's
-    // threshold and stage as the test before it found them, and reads the gate configuration
-    // of its own content, not a copy cached from another test's (whose servers are gone).
+    // What a test changes of the process: it finds the platform, its folders, the working
+    // folder and the log's threshold and stage as the test before it found them, and reads
+    // the gate configuration, the gate's answer and the roots of its own content, not those
+    // kept from another test's (whose folders and servers are gone).
     void TearDown() override {
         engine::Console::SetWriter({});
         ForgetGateConfig();
+        ForgetGateAnswer();
+        ForgetPreparedContent();
+        fs::current_path(saved_.workingFolder);
         engine::Platform::Set(saved_.platform);
         engine::Platform::SetInAppPath(saved_.inApp);
         engine::Platform::SetPersistentDataPath(saved_.persistent);
@@ -90,6 +104,28 @@ protected:
         GateConfig::useBackup = false;
         GateConfig::backupCDNIdx = 0;
         GateConfig::backupGate.clear();
+    }
+    // The update check's results, as before the first check of a run.
+    static void ForgetGateAnswer() {
+        GameVersion::LocalVersion = Version();
+        GameVersion::InAppVersion = Version();
+        GameVersion::RemoteVersion.reset();
+        GameVersion::FormalServer = "formal";
+        GameVersion::NeedEnterQueue = 0;
+        GameVersion::ServerPrefix.clear();
+        GameVersion::PreReleaseVersion = Version("0.0.0");
+        GameVersion::IsWhiteDevice = false;
+        GameVersion::UpdateType = UpdateType::NoUpdate;
+        GameVersion::Country.clear();
+        GameVersion::PreDownloader.reset();
+        GameVersion::IsFirstCheck = true;
+        GameVersion::retryCount = 0;
+    }
+    // The content as before boot: no roots, tips or platform answer of an earlier preparation.
+    static void ForgetPreparedContent() {
+        KResourceModule::Reset();
+        LoadingTip::Reset();
+        GameVersion::ResetPlatform();
     }
 
     static void Put(const fs::path& path, std::string_view bytes) {
@@ -164,6 +200,7 @@ private:
         std::string inApp, persistent, device;
         LogLevel logLevel;
         std::string logStage;
+        fs::path workingFolder;
     };
     Saved saved_{};
 };

@@ -105,6 +105,20 @@ KResourceModule& KResourceModule::Instance(bool isSimulateGameUpdate) {
     return *instance_;
 }
 
+void KResourceModule::Reset() {
+    instance_.reset();
+    simulateGameUpdate_ = false;
+    productPath_.clear();
+    productPathWithProtocol_.clear();
+    applicationPath_.clear();
+    bundlesPathRelative_.clear();
+    editorProject_.clear();
+    editorBuildTarget_.clear();
+    platformNameReported_ = false;
+    UseDocFiles = true;
+    DocumentPathWithProtocol.clear();
+}
+
 void KResourceModule::InitRoots() {
     bundlesPathRelative_ = std::string(BundlesDirName) + "/" + GetBuildPlatformName() + "/";
     DocumentPathWithProtocol = GetFileProtocol() + DocumentPath();
@@ -153,7 +167,6 @@ std::string KResourceModule::InAppFolder() {
 }
 
 std::string KResourceModule::GetBuildPlatformName() {
-    static bool reported = false;
     const RuntimePlatform platform = Platform::Current();
     std::string what;
     switch (platform) {
@@ -174,8 +187,8 @@ std::string KResourceModule::GetBuildPlatformName() {
         }
         default: what = "platform " + Platform::Name(platform); break;
     }
-    if (!reported) {
-        reported = true;
+    if (!platformNameReported_) {
+        platformNameReported_ = true;
         Log::Error("KResourceModule: no build platform name for {0}; using Windows", what);
     }
     return "Windows";

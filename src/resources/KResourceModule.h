@@ -10,7 +10,7 @@
 // is logged (PathGuard).
 //
 // Null texts are std::nullopt; bytes are std::string (Util::Bytes). The roots are fixed when
-// Instance first runs, at boot, and never change.
+// Instance first runs, at boot, and do not change until Reset.
 
 #include <cstdint>
 #include <memory>
@@ -55,6 +55,12 @@ public:
     // The first call stores `isSimulateGameUpdate` and fixes the roots; later calls ignore the
     // argument. The launcher calls Instance(false) once at boot.
     static KResourceModule& Instance(bool isSimulateGameUpdate);
+    // Back to the state before boot: no instance and no roots, no editor project, UseDocFiles
+    // on, and the unknown build platform reported again. The next Instance makes the roots
+    // afresh from the platform's folders of then. For an embedding that prepares the content
+    // again for other folders (another package or document folder); the launcher's restart
+    // keeps the roots, as its content stays where it was.
+    static void Reset();
     // In the editor, true makes the editor behave like a device (no direct reading).
     static bool GetIsSimulateHotUpdate() { return simulateGameUpdate_; }
 
@@ -120,6 +126,8 @@ private:
     static inline std::string bundlesPathRelative_;
     static inline std::string editorProject_;
     static inline std::string editorBuildTarget_;
+    // The unknown build platform is logged once per preparation of the roots, not per lookup.
+    static inline bool platformNameReported_ = false;
 };
 
 }  // namespace rook

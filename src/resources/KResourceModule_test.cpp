@@ -28,7 +28,7 @@ struct RootsCase {
     const char* docWithProtocol;
 };
 
-class Roots : public ::testing::TestWithParam<RootsCase> {};
+class Roots : public ContentTest, public ::testing::WithParamInterface<RootsCase> {};
 
 TEST_P(Roots, AreFixedByPlatform) {
     const RootsCase& c = GetParam();
@@ -202,6 +202,48 @@ TEST_F(KResourceModuleTest, UnreadablePackageMeansTheBridgeIsMissing) {
         EXPECT_THAT(e.what(), HasSubstr(android::AssetBridge::ClassName));
         EXPECT_THAT(e.what(), HasSubstr("broken.apk"));
     }
+}
+
+TEST_F(KResourceModuleTest, ResetPreparesTheRootsAgainFromTheFoldersOfThen) {
+    const fs::path first = root / "first";
+    const fs::path second = root / "second";
+    Put(first / "a.txt", "first");
+    Put(second / "b.txt", "second");
+    Platform::Set(RuntimePlatform::LinuxEditor);
+    KResourceModule::SetEditorProject("/work/project", "WebGL");
+    Platform::SetInAppPath(first.string());
+    KResourceModule::Instance(false);
+    KResourceModule::UseDocFiles = false;
+    EXPECT_TRUE(KResourceModule::TryGetInAppStreamingUrl("a.txt", false).exists);
+
+    KResourceModule::Reset();
+    EXPECT_EQ(KResourceModule::ProductPath(), "");
+    EXPECT_TRUE(KResourceModule::UseDocFiles);
+    EXPECT_EQ(KResourceModule::EditorActiveBuildTarget(), "StandaloneLinux64");  // no project open
+    Platform::Set(RuntimePlatform::WindowsPlayer);
+    Platform::SetInAppPath(second.string());
+    KResourceModule::Instance(true);
+    EXPECT_EQ(KResourceModule::ProductPath(), second.generic_string() + "/");
+    EXPECT_EQ(KResourceModule::BundlesPathRelative(), "Bundles/Windows/");
+    EXPECT_EQ(KResourceModule::DocumentPathWithProtocol, "file:///" + KResourceModule::DocumentPath());
+    EXPECT_TRUE(KResourceModule::GetIsSimulateHotUpdate());
+    EXPECT_FALSE(KResourceModule::TryGetInAppStreamingUrl("a.txt", false).exists);
+    EXPECT_TRUE(KResourceModule::TryGetInAppStreamingUrl("b.txt", false).exists);
+}
+
+TEST_F(KResourceModuleTest, AnUnknownBuildPlatformIsReportedOncePerPreparation) {
+    Platform::Set(RuntimePlatform::LinuxPlayer);
+    const auto reports = [this] {
+        int n = 0;
+        for (const auto& [type, line] : lines) n += line.find("no build platform name for platform") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(KResourceModule::GetBuildPlatformName(), "Windows");
+    EXPECT_EQ(KResourceModule::GetBuildPlatformName(), "Windows");
+    EXPECT_EQ(reports(), 1);
+    KResourceModule::Reset();
+    EXPECT_EQ(KResourceModule::GetBuildPlatformName(), "Windows");
+    EXPECT_EQ(reports(), 2);
 }
 
 TEST_F(KResourceModuleTest, ReadAllBytesOfAMissingFileIsLoggedAndRaised) {

@@ -15,6 +15,7 @@
 #include "lua/bind/ScriptFace.h"
 #include "platform/engine/AnimationClip.h"
 #include "platform/engine/AssetBundle.h"
+#include "platform/engine/AssetFormats.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Material.h"
@@ -30,21 +31,14 @@ namespace {
 using rook::ResMgr;
 namespace engine = rook::engine;
 
-// The asset type a path's extension stands for; "" when it stands for none.
+// The asset type a path's extension stands for, by the engine's one table (the one its
+// bundles read entries by); "" when it stands for none.
 std::string_view TypeOfExtension(std::string_view path) {
     const auto dot = path.rfind('.');
     if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return {};
     std::string ext(path.substr(dot + 1));
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "prefab") return "GameObject";
-    if (ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "tga") return "Texture2D";
-    if (ext == "mat") return "Material";
-    if (ext == "spriteatlas") return "SpriteAtlas";
-    if (ext == "txt" || ext == "bytes" || ext == "json" || ext == "xml" || ext == "lua") return "TextAsset";
-    if (ext == "wav" || ext == "mp3" || ext == "ogg") return "AudioClip";
-    if (ext == "anim") return "AnimationClip";
-    if (ext == "controller") return "RuntimeAnimatorController";
-    return {};
+    return engine::AssetFormats::TypeOfExtension(ext);
 }
 
 std::shared_ptr<engine::Object> GetAsset(ResMgr& mgr, const std::string& name, std::optional<std::string> extension,
@@ -60,7 +54,7 @@ std::shared_ptr<engine::Object> GetAsset(ResMgr& mgr, const std::string& name, s
     if (type == "AudioClip") return mgr.GetAsset<engine::AudioClip>(name, ext);
     if (type == "AnimationClip") return mgr.GetAsset<engine::AnimationClip>(name, ext);
     if (type == "RuntimeAnimatorController") return mgr.GetAsset<engine::RuntimeAnimatorController>(name, ext);
-    if (typeName) throw rook::lua::LuaError("ResMgr:GetAsset: '" + type + "' is not an asset type");
+    if (typeName || !type.empty()) throw rook::lua::LuaError("ResMgr:GetAsset: '" + type + "' is not an asset type");
     throw rook::lua::LuaError("ResMgr:GetAsset: the asset type of '" + name +
                               "' is unknown; name it as the third argument (\"TextAsset\", \"Texture2D\", ...)");
 }

@@ -70,5 +70,27 @@ TEST_F(LuaResourcesTest, AssetsComeFromTheInstanceAndUnknownTypesAreErrors) {
     }
 }
 
+// GetAsset takes a path's type from the same table the bundles read entries by: every
+// extension of that table names a type (a missing asset is nil), any other is an error.
+TEST_F(LuaResourcesTest, GetAssetKnowsTheTypeOfEveryExtensionTheBundlesRead) {
+    const char* known[] = {"prefab", "png", "jpg", "JPEG", "tga", "mat", "spriteatlas", "sprite", "txt", "bytes",
+                           "json", "xml", "csv", "html", "htm", "yaml", "fnt", "lua", "wav", "ogg", "anim",
+                           "controller"};
+    for (const char* ext : known) {
+        EXPECT_TRUE(Eval<bool>(std::string("ResMgr.Instance:GetAsset('ui/none.") + ext + "', '') == nil")) << ext;
+    }
+    // A bundle's manifest is the manifest loader's, not an asset for scripts.
+    const std::pair<const char*, const char*> refused[] = {
+        {"mp3", "is unknown"}, {"xyz", "is unknown"}, {"manifest", "'AssetBundleManifest' is not an asset type"}};
+    for (const auto& [ext, message] : refused) {
+        try {
+            env.DoString(std::string("return ResMgr.Instance:GetAsset('ui/none.") + ext + "', '')");
+            ADD_FAILURE() << ext << " has a type";
+        } catch (const lua::LuaError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace rook

@@ -78,6 +78,10 @@ public:
 
     // True on a Windows player; once true it stays true for the run.
     static bool IsWindows();
+    // Ends the run's Windows answer: the next IsWindows looks at the platform again. For an
+    // embedding that prepares the content again for another platform (with
+    // KResourceModule::Reset); the launcher's restart keeps it, the device being the same.
+    static void ResetPlatform() { isWindows_ = false; }
     // The hot-update host for this device: on Windows "WindowsHotupdateUrl" + "/" + the stage
     // in lower case; white-listed devices on production stages "WhiteHotupdate"; otherwise
     // GateConfig::HotUpdateUrl(). Null when the configuration has no such address.

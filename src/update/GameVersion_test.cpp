@@ -18,9 +18,6 @@ class GameVersionTest : public ContentTest {
 protected:
     void SetUp() override {
         ContentTest::SetUp();
-        // The gate's answers are process-wide: none has come in this test yet.
-        GameVersion::RemoteVersion.reset();
-        GameVersion::IsWhiteDevice = false;
         InApp("configServer.json", R"({
           "ChinaQA": {"Hotupdate": "http://qa-cdn", "WhiteHotupdate": "http://qa-white"},
           "ChinaProduction": {"Hotupdate": "https://cdn", "WhiteHotupdate": "https://white"},
@@ -73,6 +70,10 @@ TEST_F(GameVersionTest, WindowsPlayersUseTheirOwnHostForGood) {
     EXPECT_EQ(GameVersion::VersionHost(), "https://win/chinaproduction");
     Platform::Set(RuntimePlatform::Android);
     EXPECT_TRUE(GameVersion::IsWindows());
+    // Only preparing the content for another platform ends the answer.
+    GameVersion::ResetPlatform();
+    EXPECT_FALSE(GameVersion::IsWindows());
+    EXPECT_EQ(GameVersion::VersionHost(), "https://white");
 }
 
 }  // namespace

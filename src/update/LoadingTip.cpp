@@ -41,6 +41,11 @@ void LoadingTip::Load() {
     }
 }
 
+void LoadingTip::Reset() {
+    tips.clear();
+    loaded_ = false;
+}
+
 std::string LoadingTip::GetTip(const std::string& id) {
     if (!loaded_) Load();
     auto tip = tips.find(id);

@@ -22,6 +22,10 @@ public:
     // The tip `id` in the device's language ("en" for a language not in `languages`); `id`
     // itself when it is no tip id or the tip lacks that column.
     static std::string GetTip(const std::string& id);
+    // Forgets the loaded tips: the next GetTip reads the built-in text again. For an embedding
+    // that prepares another package's content, whose built-in texts lie beside it; the
+    // launcher's restart keeps them, as hot updates never replace built-in texts.
+    static void Reset();
 
 private:
     static void Load();

@@ -84,6 +84,10 @@ TEST_F(LoadingTipTest, LoadsOnFirstUseOnly) {
     EXPECT_EQ(LoadingTip::GetTip("a"), "one");
     Tips(R"([{"id": "a", "en": "two"}])");
     EXPECT_EQ(LoadingTip::GetTip("a"), "one");
+    // Prepared again, the tips are read again.
+    LoadingTip::Reset();
+    EXPECT_TRUE(LoadingTip::tips.empty());
+    EXPECT_EQ(LoadingTip::GetTip("a"), "two");
 }
 
 TEST_F(LoadingTipTest, SkipsWhatIsNoTipAndKeepsTheRest) {
@@ -108,7 +112,7 @@ void PrintTo(const BrokenTips& b, std::ostream* os) { *os << b.name; }
 
 class LoadingTipBrokenTest : public LoadingTipTest, public ::testing::WithParamInterface<BrokenTips> {};
 
-// Each case is a fresh process, so each loads the tips for the first time.
+// Each case starts with no tips loaded (ContentTest), so each loads them for the first time.
 TEST_P(LoadingTipBrokenTest, IsReportedOnceAndIdsShowAsTheyAre) {
     if (GetParam().text) Tips(GetParam().text);
     Language("English");

@@ -19,9 +19,15 @@ namespace {
 namespace fs = std::filesystem;
 using crash::CrashReporter;
 
+// The crash service is set up once per process, so a test checks what changes, not whether it
+// was ever set up; the folders and the log's stage go back to what the test found.
 class GlitchmoorToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedInApp_ = engine::Platform::InAppPath();
+        savedPersistent_ = engine::Platform::PersistentDataPath();
+        savedDevice_ = engine::Platform::DeviceDataPath();
+        savedStage_ = Log::Stage();
         root = fs::temp_directory_path() / ("rook-crash-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "app");
@@ -30,21 +36,34 @@ protected:
         std::ofstream(root / "doc" / "version.txt") << "1.0.7";
         engine::Platform::SetInAppPath((root / "app").string());
         engine::Platform::SetPersistentDataPath((root / "doc").string());
+        engine::Platform::SetDeviceDataPath((root / "device").string());
         engine::Console::SetWriter([](engine::LogType, std::string_view) {});
         GlitchmoorTool::AppId = "crash-app-1";
     }
     void TearDown() override {
         engine::Console::SetWriter({});
+        Log::SetStage(savedStage_);
+        engine::Platform::SetInAppPath(savedInApp_);
+        engine::Platform::SetPersistentDataPath(savedPersistent_);
+        engine::Platform::SetDeviceDataPath(savedDevice_);
         fs::remove_all(root);
     }
     fs::path root;
+
+private:
+    std::string savedInApp_, savedPersistent_, savedDevice_, savedStage_;
 };
 
 TEST_F(GlitchmoorToolTest, TaiwanStagesLeaveTheServiceAlone) {
+    const bool wasInitialized = CrashReporter::initialized();
+    const std::string version = CrashReporter::appVersion();
+    const std::string user = CrashReporter::userId();
     for (const char* stage : {"TaiWanProduction", "TaiWanRelease"}) {
         Log::SetStage(stage);
         GlitchmoorTool::Instance().InitGlitchmoorSDK();
-        EXPECT_FALSE(CrashReporter::initialized()) << stage;
+        EXPECT_EQ(CrashReporter::initialized(), wasInitialized) << stage;
+        EXPECT_EQ(CrashReporter::appVersion(), version) << stage;
+        EXPECT_EQ(CrashReporter::userId(), user) << stage;
     }
 }
 

@@ -22,11 +22,18 @@ struct Line {
 class LuaLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedLevel_ = Log::LogLevel;
+        savedStage_ = Log::Stage();
         Log::LogLevel = LogLevel::Info;
         Log::SetStage("");
         Console::SetWriter([this](LogType t, std::string_view s) { lines.push_back({t, std::string(s)}); });
     }
-    void TearDown() override { Console::SetWriter({}); }
+    // Scripts may set the threshold: the next test finds the one this test found.
+    void TearDown() override {
+        Console::SetWriter({});
+        Log::LogLevel = savedLevel_;
+        Log::SetStage(savedStage_);
+    }
     void Run(const std::string& code) { env.DoString(code, "@hero.lua"); }
     bool Logged(LogType type, const std::string& part) const {
         for (const auto& l : lines) {
@@ -36,6 +43,10 @@ protected:
     }
     lua::LuaEnv env;
     std::vector<Line> lines;
+
+private:
+    LogLevel savedLevel_ = LogLevel::Info;
+    std::string savedStage_;
 };
 
 TEST_F(LuaLogTest, ArgumentsAreFormattedAsNativeValues) {

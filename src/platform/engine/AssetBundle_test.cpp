@@ -325,7 +325,7 @@ TEST_F(AssetBundleTest, DamagedAssetsGiveNullAndAnErrorWhileTheRestLoads) {
         const char* says;
     };
     for (const Case& c :
-         {Case{"broken", "damaged"}, Case{"bad.png", "not a PNG or JPEG"}, Case{"bad.mat", "not valid JSON"},
+         {Case{"broken", "damaged"}, Case{"bad.png", "not a PNG, JPEG or TGA"}, Case{"bad.mat", "not valid JSON"},
           Case{"bad.wav", "not a WAV file"}, Case{"orphan", "'nowhere' is in none of the loaded bundles"}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(bundle->LoadAsset(c.name), nullptr);

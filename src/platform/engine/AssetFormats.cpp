@@ -17,11 +17,12 @@
 namespace rook::engine {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 22> kExtensions{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kExtensions{{
     {"prefab", GameObject::kTypeName},
     {"png", Texture2D::kTypeName},
     {"jpg", Texture2D::kTypeName},
     {"jpeg", Texture2D::kTypeName},
+    {"tga", Texture2D::kTypeName},
     {"mat", Material::kTypeName},
     {"spriteatlas", SpriteAtlas::kTypeName},
     {"sprite", Sprite::kTypeName},

@@ -5,11 +5,12 @@
 #include <cstring>
 #include <memory>
 
-// The one definition of stb_image and stb_image_write for the whole program; only the two
-// formats the engine accepts are compiled in.
+// The one definition of stb_image and stb_image_write for the whole program; only the
+// formats the engine accepts (PNG, JPEG, TGA) are compiled in.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
+#define STBI_ONLY_TGA
 #define STBI_NO_STDIO
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
@@ -44,7 +45,7 @@ std::optional<DecodedImage> ImageCodec::Decode(std::string_view bytes, std::stri
     const int length = static_cast<int>(bytes.size());
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &w, &h, &channels)) {
-        error = std::string("not a PNG or JPEG image (") + stbi_failure_reason() + ")";
+        error = std::string("not a PNG, JPEG or TGA image (") + stbi_failure_reason() + ")";
         return std::nullopt;
     }
     if (w <= 0 || h <= 0 || w > kMaxSize || h > kMaxSize) {
