@@ -15,10 +15,10 @@
 
 #include "lua/LuaBehaviour.h"
 #include "lua/LuaModule.h"
-#include "platform/engine/Console.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Lifecycle.h"
+#include "platform/engine/device/Console.h"
+#include "platform/engine/time/Engine.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/scene/Lifecycle.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "update/RemoteVersionList.h"
 #include "util/Gunzip.h"
-#include "util/UtilError.h"
+#include "util/Util/UtilError.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -26,7 +26,7 @@
 
 #include "net/ByteBuffer.h"
 #include "net/FrameReader.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace {
 

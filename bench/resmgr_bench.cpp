@@ -10,12 +10,12 @@
 #include <sstream>
 #include <string>
 
-#include "platform/engine/Platform.h"
-#include "platform/engine/TextAsset.h"
+#include "platform/engine/device/Platform.h"
+#include "platform/engine/assets/TextAsset.h"
 #include "resources/KResourceModule.h"
-#include "resources/ResMgr.h"
+#include "resources/ResMgr/ResMgr.h"
 #include "util/Log.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace {
 

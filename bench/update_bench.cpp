@@ -13,9 +13,9 @@
 #include <string>
 
 #include "app/Main.h"
-#include "platform/engine/Console.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Platform.h"
+#include "platform/engine/device/Console.h"
+#include "platform/engine/time/Engine.h"
+#include "platform/engine/device/Platform.h"
 #include "update/Downloader.h"
 #include "update/FileVersionList.h"
 

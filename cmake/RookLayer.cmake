@@ -40,7 +40,7 @@ function(rook_layer_tests name)
     return()
   endif()
   add_executable(${name} ${tests})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} rook_testing GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ROOK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     ROOK_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/engine/Console.h"
+#include "platform/engine/device/Console.h"
 
 namespace rook::fuzz {
 

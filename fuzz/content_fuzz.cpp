@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/FuzzTarget.h"
-#include "platform/engine/AssetBundle.h"
+#include "platform/engine/assets/AssetBundle.h"
 #include "platform/ui/PackageReader.h"
 #include "resources/BundleConfig.h"
 

@@ -8,8 +8,8 @@
 #include "fuzz/FuzzTarget.h"
 #include "update/RemoteVersionList.h"
 #include "util/Gunzip.h"
-#include "util/Util.h"
-#include "util/UtilError.h"
+#include "util/Util/Util.h"
+#include "util/Util/UtilError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto bytes = rook::fuzz::Text(data, size);

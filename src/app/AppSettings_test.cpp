@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/ContentTest.h"
+#include "testing/ContentTest.h"
 #include "update/ContentBoot.h"
 #include "util/GlitchmoorTool.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lua/LuaTest.h"
+#include "testing/LuaTest.h"
 
 namespace rook {
 namespace {

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/Rect.h"
-#include "platform/engine/Routine.h"
+#include "platform/engine/scene/Behaviour.h"
+#include "platform/engine/math/Rect.h"
+#include "platform/engine/time/Routine.h"
 
 namespace rook {
 

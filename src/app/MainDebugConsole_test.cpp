@@ -7,9 +7,9 @@
 
 #include "app/Main.h"
 #include "lua/LuaModule.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "resources/ContentTest.h"
+#include "platform/engine/time/Engine.h"
+#include "platform/engine/scene/GameObject.h"
+#include "testing/ContentTest.h"
 #include "resources/KResourceModule.h"
 
 namespace rook {

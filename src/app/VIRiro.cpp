@@ -4,13 +4,13 @@
 #include <string>
 
 #include "lua/LuaModule.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Resources.h"
-#include "platform/engine/SpriteAtlas.h"
-#include "platform/engine/SpriteAtlasManager.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/assets/Resources.h"
+#include "platform/engine/assets/SpriteAtlas.h"
+#include "platform/engine/assets/SpriteAtlasManager.h"
 #include "platform/ui/DynamicFont.h"
 #include "platform/ui/FontManager.h"
-#include "resources/ResMgr.h"
+#include "resources/ResMgr/ResMgr.h"
 #include "sdk/InitSdk.h"
 #include "util/Log.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/Behaviour.h"
+#include "platform/engine/scene/Behaviour.h"
 
 namespace rook {
 

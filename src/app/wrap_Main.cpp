@@ -5,8 +5,8 @@
 #include "app/Main.h"
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
-#include "platform/engine/Component.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/scene/Component.h"
+#include "platform/engine/scene/GameObject.h"
 
 ROOK_SCRIPT_FACE(Main) {
     using rook::Main;

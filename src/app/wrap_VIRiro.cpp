@@ -3,7 +3,7 @@
 #include "app/VIRiro.h"
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
-#include "platform/engine/Component.h"
+#include "platform/engine/scene/Component.h"
 
 ROOK_SCRIPT_FACE(VIRiro) {
     using rook::VIRiro;

@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "app/Main.h"
-#include "cli/RookProcess.h"
-#include "cli/pack/PackedGameTest.h"
+#include "testing/RookProcess.h"
+#include "testing/PackedGameTest.h"
 #include "lua/LuaModule.h"
 #include "net/NetworkManager.h"
-#include "platform/engine/Console.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/SpriteAtlas.h"
-#include "platform/engine/SpriteAtlasManager.h"
-#include "platform/engine/WebRequestTestServer.h"
-#include "resources/ResMgr.h"
+#include "platform/engine/device/Console.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/assets/SpriteAtlas.h"
+#include "platform/engine/assets/SpriteAtlasManager.h"
+#include "testing/WebRequestTestServer.h"
+#include "resources/ResMgr/ResMgr.h"
 #include "util/Log.h"
 
 namespace rook {

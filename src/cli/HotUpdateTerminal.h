@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/Console.h"
+#include "platform/engine/device/Console.h"
 
 namespace rook::ui {
 class GButton;

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Application.h"
-#include "update/HotUpdateTest.h"
-#include "update/LoadingTip.h"
+#include "platform/engine/device/Application.h"
+#include "testing/HotUpdateTest.h"
+#include "update/screen/LoadingTip.h"
 
 namespace rook::cli {
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/RookProcess.h"
+#include "testing/RookProcess.h"
 
 namespace {
 

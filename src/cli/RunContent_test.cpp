@@ -11,8 +11,8 @@
 #include <fstream>
 #include <map>
 
-#include "util/Util.h"
-#include "cli/RookProcess.h"
+#include "util/Util/Util.h"
+#include "testing/RookProcess.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/RookProcess.h"
-#include "cli/serve/RawClient.h"
-#include "cli/serve/ServeProcess.h"
+#include "testing/RookProcess.h"
+#include "testing/RawClient.h"
+#include "testing/ServeProcess.h"
 
 namespace rook::cli {
 namespace {

@@ -25,8 +25,8 @@
 #include "cli/pack/ContentPacker.h"
 #include "cli/pack/ContentProject.h"
 #include "cli/pack/PackOutput.h"
-#include "cli/serve/NginxTestServer.h"
-#include "util/Util.h"
+#include "testing/NginxTestServer.h"
+#include "util/Util/Util.h"
 
 namespace rook::cli {
 namespace {

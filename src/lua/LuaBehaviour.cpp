@@ -6,12 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "lua/LuaModule.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/ComponentRegistry.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Time.h"
+#include "platform/engine/device/Application.h"
+#include "platform/engine/scene/ComponentRegistry.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/time/Time.h"
 #include "resources/ReleaseClock.h"
-#include "resources/ResMgr.h"
+#include "resources/ResMgr/ResMgr.h"
 #include "util/Log.h"
 
 namespace rook {

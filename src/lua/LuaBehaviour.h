@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "lua/bind/LuaRef.h"
-#include "platform/engine/Behaviour.h"
+#include "platform/engine/scene/Behaviour.h"
 
 namespace rook::engine {
 class GameObject;

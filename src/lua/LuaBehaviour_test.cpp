@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "lua/LuaTest.h"
+#include "testing/LuaTest.h"
 #include "lua/ZeluaEvent.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Time.h"
+#include "platform/engine/device/Application.h"
+#include "platform/engine/time/Engine.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/time/Time.h"
 #include "resources/ReleaseClock.h"
 
 #include <nlohmann/json.hpp>

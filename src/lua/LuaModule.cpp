@@ -7,7 +7,7 @@
 
 #include "lua/bind/LuaError.h"
 #include "lua/bind/modules/BuiltinModules.h"
-#include "resources/ResMgr.h"
+#include "resources/ResMgr/ResMgr.h"
 #include "util/AsciiCase.h"
 #include "util/Log.h"
 

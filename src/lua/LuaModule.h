@@ -14,7 +14,7 @@
 
 #include "lua/bind/LuaEnv.h"
 #include "lua/bind/LuaRef.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook {
 

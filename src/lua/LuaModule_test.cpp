@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "lua/LuaTest.h"
+#include "testing/LuaTest.h"
 #include "lua/bind/LuaError.h"
-#include "resources/ResMgr.h"
+#include "resources/ResMgr/ResMgr.h"
 #include "util/Log.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook {
 namespace {

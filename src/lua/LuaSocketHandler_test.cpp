@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "lua/LuaTest.h"
-#include "net/FrameTest.h"
-#include "net/LoopbackPeer.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
+#include "testing/LuaTest.h"
+#include "testing/FrameTest.h"
+#include "testing/LoopbackPeer.h"
+#include "platform/engine/time/Engine.h"
+#include "platform/engine/scene/GameObject.h"
 
 namespace rook {
 namespace {

@@ -6,7 +6,7 @@
 #include "lua/LuaModule.h"
 #include "lua/bind/LuaRef.h"
 #include "util/Log.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook {
 namespace {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "lua/bind/LuaStack.h"
-#include "platform/engine/Console.h"
+#include "platform/engine/device/Console.h"
 
 namespace rook {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lua/LuaTest.h"
+#include "testing/LuaTest.h"
 #include "lua/bind/LuaError.h"
 
 namespace rook {

@@ -4,7 +4,7 @@
 #include "lua/LuaBehaviour.h"
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/scene/GameObject.h"
 #include "resources/ReleaseClock.h"
 
 ROOK_SCRIPT_FACE(LuaBehaviour) {

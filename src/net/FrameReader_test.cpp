@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/FrameTest.h"
+#include "testing/FrameTest.h"
 #include "net/FrameWriter.h"
 
 namespace rook {

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "platform/engine/ComponentRegistry.h"
-#include "platform/engine/Console.h"
-#include "platform/engine/WebRequestService.h"
+#include "platform/engine/scene/ComponentRegistry.h"
+#include "platform/engine/device/Console.h"
+#include "platform/engine/web/WebRequestService.h"
 
 namespace rook {
 

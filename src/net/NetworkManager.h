@@ -18,10 +18,10 @@
 #include "net/ConnEvent.h"
 #include "net/Message.h"
 #include "net/SocketClient.h"
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/Coroutine.h"
-#include "platform/engine/Routine.h"
-#include "platform/engine/WebRequest.h"
+#include "platform/engine/scene/Behaviour.h"
+#include "platform/engine/time/Coroutine.h"
+#include "platform/engine/time/Routine.h"
+#include "platform/engine/web/WebRequest.h"
 
 namespace rook {
 

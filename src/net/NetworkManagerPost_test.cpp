@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "net/NetworkManager.h"
-#include "platform/engine/EngineTest.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/WebRequestService.h"
-#include "platform/engine/WebRequestTestServer.h"
+#include "testing/EngineTest.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/web/WebRequestService.h"
+#include "testing/WebRequestTestServer.h"
 
 namespace rook {
 namespace {

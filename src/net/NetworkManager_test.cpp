@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "net/FrameTest.h"
-#include "net/LoopbackPeer.h"
-#include "platform/engine/EngineTest.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/WebRequestService.h"
+#include "testing/FrameTest.h"
+#include "testing/LoopbackPeer.h"
+#include "testing/EngineTest.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/web/WebRequestService.h"
 
 namespace rook {
 namespace {

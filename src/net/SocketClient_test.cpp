@@ -4,12 +4,12 @@
 
 #include <future>
 
-#include "net/FrameTest.h"
+#include "testing/FrameTest.h"
 #include "net/IoThread.h"
-#include "net/LoopbackPeer.h"
+#include "testing/LoopbackPeer.h"
 #include "net/NetworkManager.h"
 #include "net/StateObject.h"
-#include "platform/engine/EngineTest.h"
+#include "testing/EngineTest.h"
 
 namespace rook {
 namespace {

@@ -1,7 +1,7 @@
 // The network operation of Util: scripts close the game-server connection through it.
 
 #include "net/SocketClient.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook {
 

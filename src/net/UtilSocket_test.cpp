@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "net/LoopbackPeer.h"
+#include "testing/LoopbackPeer.h"
 #include "net/NetworkManager.h"
 #include "net/SocketClient.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook {
 namespace {

@@ -13,7 +13,7 @@
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
 #include "net/NetworkManager.h"
-#include "platform/engine/Component.h"
+#include "platform/engine/scene/Component.h"
 
 ROOK_SCRIPT_FACE(NetworkManager) {
     using rook::LuaPostCallbacks;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/Console.h"
-#include "util/Util.h"
+#include "platform/engine/device/Console.h"
+#include "util/Util/Util.h"
 
 namespace rook {
 namespace {

@@ -6,12 +6,12 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/engine/AssetBundle.h"
-#include "platform/engine/Platform.h"
-#include "platform/engine/TextAsset.h"
+#include "platform/engine/assets/AssetBundle.h"
+#include "platform/engine/device/Platform.h"
+#include "platform/engine/assets/TextAsset.h"
 #include "resources/BundleConfig.h"
 #include "resources/KResourceModule.h"
-#include "resources/ResMgr.h"
+#include "resources/ResMgr/ResMgr.h"
 #include "util/Log.h"
 
 namespace rook {

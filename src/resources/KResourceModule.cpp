@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "platform/android/AssetBridge.h"
-#include "platform/engine/Platform.h"
+#include "platform/engine/device/Platform.h"
 #include "resources/PathGuard.h"
 #include "util/Log.h"
 

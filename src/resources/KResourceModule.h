@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "resources/GetResourceFullPathType.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook {
 

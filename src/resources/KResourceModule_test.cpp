@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/android/AssetBridge.h"
-#include "resources/ContentTest.h"
-#include "resources/ResMgr.h"
+#include "testing/ContentTest.h"
+#include "resources/ResMgr/ResMgr.h"
 
 namespace rook {
 namespace {

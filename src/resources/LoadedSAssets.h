@@ -15,11 +15,11 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Object.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/scene/Object.h"
 #include "resources/ISAsset.h"
-#include "resources/ResMgr.h"
-#include "util/Util.h"
+#include "resources/ResMgr/ResMgr.h"
+#include "util/Util/Util.h"
 
 namespace rook {
 

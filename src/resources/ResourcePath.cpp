@@ -1,11 +1,11 @@
 #include "resources/ResourcePath.h"
 
-#include "platform/engine/Platform.h"
+#include "platform/engine/device/Platform.h"
 #include "resources/KResourceModule.h"
 #include "resources/PathGuard.h"
 #include "util/Log.h"
 #include "util/Utf8.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook {
 namespace {

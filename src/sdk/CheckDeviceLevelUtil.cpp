@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/engine/Console.h"
-#include "platform/engine/SystemInfo.h"
+#include "platform/engine/device/Console.h"
+#include "platform/engine/device/SystemInfo.h"
 
 namespace rook {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/Console.h"
+#include "platform/engine/device/Console.h"
 
 namespace rook {
 namespace {

@@ -11,15 +11,15 @@
 #include "lua/ZeluaEvent.h"
 #include "net/NetworkManager.h"
 #include "platform/android/JavaJournal.h"
-#include "platform/engine/ComponentRegistry.h"
-#include "platform/engine/Console.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/scene/ComponentRegistry.h"
+#include "platform/engine/device/Console.h"
+#include "platform/engine/scene/GameObject.h"
 #include "platform/ui/GRoot.h"
 #include "resources/KResourceModule.h"
 #include "resources/VersionText.h"
 #include "util/Log.h"
 #include "util/Utf8.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook {
 

@@ -22,8 +22,8 @@
 
 #include "platform/android/AndroidJavaClass.h"
 #include "platform/android/AndroidJavaObject.h"
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/Routine.h"
+#include "platform/engine/scene/Behaviour.h"
+#include "platform/engine/time/Routine.h"
 #include "sdk/OrvelmontSDK.h"
 #include "sdk/OrvelmontSDKChina.h"
 

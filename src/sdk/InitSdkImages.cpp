@@ -7,12 +7,12 @@
 
 #include <stb/stb_image_write.h>
 
-#include "platform/engine/Screen.h"
-#include "platform/engine/Wait.h"
+#include "platform/engine/device/Screen.h"
+#include "platform/engine/time/Wait.h"
 #include "resources/KResourceModule.h"
 #include "sdk/InitSdk.h"
 #include "util/Log.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook {
 namespace {

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "platform/android/JavaBridge.h"
-#include "platform/engine/Console.h"
-#include "platform/engine/SystemInfo.h"
+#include "platform/engine/device/Console.h"
+#include "platform/engine/device/SystemInfo.h"
 #include "sdk/InitSdk.h"
 #include "util/Log.h"
 

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "net/NetworkManager.h"
-#include "platform/engine/Console.h"
-#include "platform/engine/SystemInfo.h"
+#include "platform/engine/device/Console.h"
+#include "platform/engine/device/SystemInfo.h"
 #include "sdk/InitSdk.h"
 #include "update/GateConfig.h"
 #include "util/Log.h"

@@ -9,10 +9,10 @@
 #include "app/LossTrack.h"
 #include "lua/bind/LuaEnv.h"
 #include "net/NetworkManager.h"
-#include "platform/engine/SystemInfo.h"
-#include "platform/engine/WebRequestTestServer.h"
+#include "platform/engine/device/SystemInfo.h"
+#include "testing/WebRequestTestServer.h"
 #include "sdk/InitSdk.h"
-#include "sdk/InitSdkTest.h"
+#include "testing/InitSdkTest.h"
 
 namespace rook {
 namespace {

@@ -12,12 +12,12 @@
 #include "lua/ZeluaEvent.h"
 #include "lua/bind/LuaEnv.h"
 #include "platform/android/JavaStandIn.h"
-#include "platform/engine/ImageCodec.h"
-#include "platform/engine/Screen.h"
-#include "platform/engine/SystemInfo.h"
+#include "platform/engine/assets/ImageCodec.h"
+#include "platform/engine/device/Screen.h"
+#include "platform/engine/device/SystemInfo.h"
 #include "platform/ui/GRoot.h"
-#include "sdk/InitSdkTest.h"
-#include "util/UtilError.h"
+#include "testing/InitSdkTest.h"
+#include "util/Util/UtilError.h"
 
 namespace rook {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "lua/bind/LuaEnv.h"
 #include "lua/bind/LuaError.h"
-#include "sdk/InitSdkTest.h"
+#include "testing/InitSdkTest.h"
 
 namespace rook {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "resources/KResourceModule.h"
-#include "resources/ResMgr.h"
+#include "resources/ResMgr/ResMgr.h"
 #include "update/GameVersion.h"
 #include "update/GateConfig.h"
 #include "util/GlitchmoorTool.h"

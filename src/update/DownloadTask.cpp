@@ -10,12 +10,12 @@
 #include <future>
 #include <utility>
 
-#include "platform/engine/AtomicFile.h"
-#include "platform/engine/Wait.h"
-#include "platform/engine/WebRequest.h"
+#include "platform/engine/device/AtomicFile.h"
+#include "platform/engine/time/Wait.h"
+#include "platform/engine/web/WebRequest.h"
 #include "util/Excerpt.h"
 #include "util/Log.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/Routine.h"
+#include "platform/engine/time/Routine.h"
 #include "update/FileVersion.h"
 
 namespace rook {

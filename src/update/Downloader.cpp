@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/Main.h"
-#include "platform/engine/Wait.h"
+#include "platform/engine/time/Wait.h"
 #include "resources/KResourceModule.h"
 #include "update/DownloadTask.h"
 #include "update/FileVersionList.h"

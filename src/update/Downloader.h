@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Routine.h"
+#include "platform/engine/time/Routine.h"
 #include "update/FileVersion.h"
 
 namespace rook {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "update/UpdateTest.h"
+#include "testing/UpdateTest.h"
 
 namespace rook {
 namespace {

@@ -6,21 +6,21 @@
 #include <utility>
 
 #include "app/LossTrack.h"
-#include "platform/engine/Wait.h"
-#include "platform/engine/WebRequest.h"
+#include "platform/engine/time/Wait.h"
+#include "platform/engine/web/WebRequest.h"
 #include "resources/KResourceModule.h"
 #include "resources/PathGuard.h"
-#include "resources/ResMgr.h"
+#include "resources/ResMgr/ResMgr.h"
 #include "update/DownloadTask.h"
 #include "update/Downloader.h"
 #include "update/GameVersion.h"
 #include "update/GateConfig.h"
-#include "update/HULoading.h"
+#include "update/screen/HULoading.h"
 #include "update/RemoteVersionList.h"
 #include "update/Version.h"
 #include "util/Excerpt.h"
 #include "util/Log.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook {
 namespace {

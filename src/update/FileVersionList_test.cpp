@@ -7,7 +7,7 @@
 
 #include "resources/PathGuard.h"
 #include "update/GateConfig.h"
-#include "update/UpdateTest.h"
+#include "testing/UpdateTest.h"
 
 namespace rook {
 namespace {

@@ -3,7 +3,7 @@
 #include "resources/KResourceModule.h"
 #include "update/GateConfig.h"
 #include "util/AsciiCase.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Routine.h"
+#include "platform/engine/time/Routine.h"
 #include "update/FileVersion.h"
 #include "update/UpdateType.h"
 #include "update/Version.h"

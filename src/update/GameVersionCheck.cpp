@@ -12,18 +12,18 @@
 #include "app/LossTrack.h"
 #include "app/Main.h"
 #include "net/NetworkManager.h"
-#include "platform/engine/Console.h"
-#include "platform/engine/Wait.h"
-#include "resources/ResMgr.h"
+#include "platform/engine/device/Console.h"
+#include "platform/engine/time/Wait.h"
+#include "resources/ResMgr/ResMgr.h"
 #include "sdk/InitSdk.h"
 #include "update/GameVersion.h"
 #include "update/GateConfig.h"
-#include "update/HULoading.h"
+#include "update/screen/HULoading.h"
 #include "update/PreReleaseDownloader.h"
 #include "resources/VersionText.h"
 #include "util/Excerpt.h"
 #include "util/Log.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook {
 namespace {

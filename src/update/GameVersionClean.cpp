@@ -7,7 +7,7 @@
 
 #include "app/LossTrack.h"
 #include "resources/KResourceModule.h"
-#include "resources/ResMgr.h"
+#include "resources/ResMgr/ResMgr.h"
 #include "update/FileVersionList.h"
 #include "update/GameVersion.h"
 #include "update/PreReleaseDownloader.h"

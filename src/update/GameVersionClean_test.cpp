@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "resources/ContentTest.h"
+#include "testing/ContentTest.h"
 #include "resources/KResourceModule.h"
 #include "update/GameVersion.h"
 

@@ -16,19 +16,19 @@
 
 #include "app/LossTrack.h"
 #include "app/Main.h"
-#include "platform/engine/AtomicFile.h"
-#include "platform/engine/Wait.h"
+#include "platform/engine/device/AtomicFile.h"
+#include "platform/engine/time/Wait.h"
 #include "resources/KResourceModule.h"
-#include "resources/ResMgr.h"
+#include "resources/ResMgr/ResMgr.h"
 #include "update/DownloadTask.h"
 #include "update/Downloader.h"
 #include "update/FileVersionList.h"
 #include "update/FolderFlush.h"
 #include "update/GameVersion.h"
-#include "update/HULoading.h"
+#include "update/screen/HULoading.h"
 #include "update/PreReleaseDownloader.h"
 #include "util/Log.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "update/GameVersion.h"
 #include "update/PreReleaseDownloader.h"
-#include "update/UpdateTest.h"
+#include "testing/UpdateTest.h"
 
 namespace rook {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "resources/ContentTest.h"
+#include "testing/ContentTest.h"
 #include "resources/KResourceModule.h"
 #include "update/GateConfig.h"
 

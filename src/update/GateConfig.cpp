@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/engine/PlayerPrefs.h"
+#include "platform/engine/device/PlayerPrefs.h"
 #include "resources/KResourceModule.h"
 #include "resources/VersionText.h"
 #include "sdk/InitSdk.h"

@@ -5,9 +5,9 @@
 
 #include <limits>
 
-#include "platform/engine/PlayerPrefs.h"
-#include "platform/engine/SystemInfo.h"
-#include "resources/ContentTest.h"
+#include "platform/engine/device/PlayerPrefs.h"
+#include "platform/engine/device/SystemInfo.h"
+#include "testing/ContentTest.h"
 #include "update/GameVersion.h"
 
 namespace rook {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/Routine.h"
+#include "platform/engine/time/Routine.h"
 #include "update/FileVersion.h"
 #include "update/FileVersionList.h"
 #include "update/Version.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "update/UpdateTest.h"
+#include "testing/UpdateTest.h"
 
 namespace rook {
 namespace {

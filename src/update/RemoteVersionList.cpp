@@ -2,7 +2,7 @@
 
 #include "util/Gunzip.h"
 #include "util/Utf8.h"
-#include "util/UtilError.h"
+#include "util/Util/UtilError.h"
 
 namespace rook {
 

@@ -1,6 +1,6 @@
 #include "update/Version.h"
 
-#include "resources/ResMgr.h"
+#include "resources/ResMgr/ResMgr.h"
 #include "resources/VersionText.h"
 #include "util/Log.h"
 #include "util/Utf8.h"

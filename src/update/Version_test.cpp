@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "resources/ContentTest.h"
+#include "testing/ContentTest.h"
 #include "resources/KResourceModule.h"
 #include "update/UpdateType.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "lua/bind/LuaEnv.h"
-#include "update/UpdateTest.h"
+#include "testing/UpdateTest.h"
 
 namespace rook {
 namespace {

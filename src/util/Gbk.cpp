@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "util/Utf8.h"
-#include "util/UtilError.h"
+#include "util/Util/UtilError.h"
 
 namespace rook {
 namespace {

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "platform/crash/CrashReporter.h"
-#include "platform/engine/Platform.h"
+#include "platform/engine/device/Platform.h"
 #include "util/Log.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook {
 namespace {

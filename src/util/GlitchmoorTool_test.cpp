@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "platform/crash/CrashReporter.h"
-#include "platform/engine/Console.h"
-#include "platform/engine/Platform.h"
-#include "platform/engine/SystemInfo.h"
+#include "platform/engine/device/Console.h"
+#include "platform/engine/device/Platform.h"
+#include "platform/engine/device/SystemInfo.h"
 #include "util/Log.h"
 
 namespace rook {

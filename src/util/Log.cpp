@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/engine/Console.h"
-#include "platform/engine/Platform.h"
+#include "platform/engine/device/Console.h"
+#include "platform/engine/device/Platform.h"
 
 namespace rook {
 namespace {

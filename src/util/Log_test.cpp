@@ -10,8 +10,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/engine/Console.h"
-#include "platform/engine/Platform.h"
+#include "platform/engine/device/Console.h"
+#include "platform/engine/device/Platform.h"
 #include "util/Debuger.h"
 #include "util/OMDebugLogger.h"
 

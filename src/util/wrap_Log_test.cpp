@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "lua/bind/LuaEnv.h"
-#include "platform/engine/Console.h"
+#include "platform/engine/device/Console.h"
 #include "util/Log.h"
 
 namespace rook {

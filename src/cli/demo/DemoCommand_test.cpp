@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "cli/RookProcess.h"
+#include "testing/RookProcess.h"
 
 namespace rook::cli {
 namespace {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook::cli {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/native/Zelua.h"
 #include "resources/BundleConfig.h"
 #include "util/AsciiCase.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook::pack {
 namespace {

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "cli/pack/ContentPacker.h"
-#include "platform/engine/AssetBundle.h"
-#include "platform/engine/Console.h"
-#include "util/Util.h"
+#include "platform/engine/assets/AssetBundle.h"
+#include "platform/engine/device/Console.h"
+#include "util/Util/Util.h"
 
 namespace rook::pack {
 namespace {

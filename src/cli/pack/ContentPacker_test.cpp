@@ -13,12 +13,12 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/pack/PackOutput.h"
-#include "platform/engine/AssetBundle.h"
-#include "platform/engine/AssetBundleManifest.h"
-#include "platform/engine/Console.h"
-#include "platform/engine/TextAsset.h"
-#include "platform/engine/Texture2D.h"
-#include "util/Util.h"
+#include "platform/engine/assets/AssetBundle.h"
+#include "platform/engine/assets/AssetBundleManifest.h"
+#include "platform/engine/device/Console.h"
+#include "platform/engine/assets/TextAsset.h"
+#include "platform/engine/assets/Texture2D.h"
+#include "util/Util/Util.h"
 
 namespace rook::pack {
 namespace {

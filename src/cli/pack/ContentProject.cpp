@@ -9,7 +9,7 @@
 
 #include "resources/BundleConfig.h"
 #include "resources/VersionText.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook::pack {
 namespace {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "cli/pack/ZipWriter.h"
-#include "platform/engine/AtomicFile.h"
+#include "platform/engine/device/AtomicFile.h"
 
 namespace rook::pack {
 

@@ -3,19 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/pack/PackedGameTest.h"
-#include "platform/engine/AssetBundle.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Material.h"
-#include "platform/engine/SpriteAtlas.h"
-#include "platform/engine/TextAsset.h"
-#include "platform/engine/Texture2D.h"
-#include "platform/engine/Transform.h"
-#include "resources/ContentTest.h"
+#include "testing/PackedGameTest.h"
+#include "platform/engine/assets/AssetBundle.h"
+#include "platform/engine/time/Engine.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/assets/Material.h"
+#include "platform/engine/assets/SpriteAtlas.h"
+#include "platform/engine/assets/TextAsset.h"
+#include "platform/engine/assets/Texture2D.h"
+#include "platform/engine/scene/Transform.h"
+#include "testing/ContentTest.h"
 #include "resources/KResourceModule.h"
-#include "resources/ResMgr.h"
-#include "util/Util.h"
+#include "resources/ResMgr/ResMgr.h"
+#include "util/Util/Util.h"
 
 namespace rook::pack {
 namespace {

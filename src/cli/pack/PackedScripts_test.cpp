@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/pack/PackedGameTest.h"
+#include "testing/PackedGameTest.h"
 #include "lua/LuaModule.h"
 #include "lua/bind/LuaError.h"
-#include "resources/ResMgr.h"
+#include "resources/ResMgr/ResMgr.h"
 
 namespace rook::pack {
 namespace {

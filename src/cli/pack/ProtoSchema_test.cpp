@@ -9,9 +9,9 @@
 #include <fstream>
 
 #include "cli/pack/ContentPacker.h"
-#include "lua/bind/LuaEnvTest.h"
+#include "testing/LuaEnvTest.h"
 #include "lua/bind/modules/BuiltinModules.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook::pack {
 namespace {

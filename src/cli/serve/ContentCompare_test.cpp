@@ -12,9 +12,9 @@
 
 #include "cli/pack/ContentPacker.h"
 #include "cli/pack/PackOutput.h"
-#include "cli/serve/NginxTestServer.h"
-#include "cli/serve/ServeProcess.h"
-#include "util/Util.h"
+#include "testing/NginxTestServer.h"
+#include "testing/ServeProcess.h"
+#include "util/Util/Util.h"
 
 namespace rook::serve {
 namespace {

@@ -9,14 +9,14 @@
 #include <cstdio>
 #include <thread>
 
-#include "cli/pack/PackedGameTest.h"
+#include "testing/PackedGameTest.h"
 #include "cli/serve/DemoSchema.h"
 #include "cli/serve/GameServer.h"
 #include "lua/LuaModule.h"
 #include "net/SocketClient.h"
-#include "platform/engine/Console.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/WebRequestTestServer.h"
+#include "platform/engine/device/Console.h"
+#include "platform/engine/time/Engine.h"
+#include "testing/WebRequestTestServer.h"
 
 namespace rook::serve {
 namespace {

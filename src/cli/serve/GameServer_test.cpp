@@ -18,13 +18,13 @@
 
 #include "cli/serve/DemoSchema.h"
 #include "cli/serve/DemoSession.h"
-#include "cli/serve/RawClient.h"
-#include "net/FrameTest.h"
+#include "testing/RawClient.h"
+#include "testing/FrameTest.h"
 #include "net/FrameWriter.h"
-#include "net/LoopbackPeer.h"
+#include "testing/LoopbackPeer.h"
 #include "net/NetworkManager.h"
 #include "net/SocketClient.h"
-#include "platform/engine/EngineTest.h"
+#include "testing/EngineTest.h"
 
 namespace rook::serve {
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/serve/RawClient.h"
+#include "testing/RawClient.h"
 
 namespace rook::serve {
 namespace {

@@ -16,8 +16,8 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/serve/RawClient.h"
-#include "net/LoopbackPeer.h"
+#include "testing/RawClient.h"
+#include "testing/LoopbackPeer.h"
 
 namespace rook::serve {
 namespace {

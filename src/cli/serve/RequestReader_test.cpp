@@ -4,7 +4,7 @@
 
 #include "net/ByteBuffer.h"
 #include "net/FrameWriter.h"
-#include "net/FrameTest.h"
+#include "testing/FrameTest.h"
 
 namespace rook::serve {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "net/ByteBuffer.h"
 #include "net/FrameWriter.h"
-#include "util/Util.h"
+#include "util/Util/Util.h"
 
 namespace rook::serve {
 

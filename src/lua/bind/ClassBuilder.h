@@ -34,7 +34,7 @@
 #include "lua/bind/ClassTable.h"
 #include "lua/bind/Event.h"
 #include "lua/bind/LuaEnv.h"
-#include "platform/engine/Object.h"
+#include "platform/engine/scene/Object.h"
 
 namespace rook::lua {
 

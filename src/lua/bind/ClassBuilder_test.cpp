@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lua/bind/LuaEnv.h"
-#include "lua/bind/LuaEnvTest.h"
+#include "testing/LuaEnvTest.h"
 
 namespace rook::lua {
 namespace {

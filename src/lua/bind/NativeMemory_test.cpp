@@ -13,7 +13,7 @@
 #include <string>
 
 #include "lua/bind/ClassBuilder.h"
-#include "lua/bind/LuaEnvTest.h"
+#include "testing/LuaEnvTest.h"
 
 namespace rook::lua {
 namespace {

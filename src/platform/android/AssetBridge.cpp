@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/engine/Platform.h"
+#include "platform/engine/device/Platform.h"
 
 namespace rook::android {
 namespace {

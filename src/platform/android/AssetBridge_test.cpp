@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/engine/Platform.h"
+#include "platform/engine/device/Platform.h"
 
 namespace rook::android {
 namespace {

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "platform/android/JavaJournal.h"
-#include "platform/engine/Engine.h"
+#include "platform/engine/time/Engine.h"
 
 namespace rook::android {
 

@@ -6,9 +6,9 @@
 
 #include "platform/android/AndroidJavaClass.h"
 #include "platform/android/JavaJournal.h"
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/EngineTest.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/scene/Behaviour.h"
+#include "testing/EngineTest.h"
+#include "platform/engine/scene/GameObject.h"
 
 namespace rook::android {
 namespace {

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/android/JavaBridge.h"
-#include "platform/engine/SystemInfo.h"
-#include "platform/engine/Time.h"
+#include "platform/engine/device/SystemInfo.h"
+#include "platform/engine/time/Time.h"
 
 namespace rook::android {
 

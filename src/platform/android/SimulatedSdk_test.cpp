@@ -6,11 +6,11 @@
 
 #include "platform/android/AndroidJavaClass.h"
 #include "platform/android/JavaBridge.h"
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/EngineTest.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/SystemInfo.h"
-#include "platform/engine/Time.h"
+#include "platform/engine/scene/Behaviour.h"
+#include "testing/EngineTest.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/device/SystemInfo.h"
+#include "platform/engine/time/Time.h"
 
 namespace rook::android {
 namespace {

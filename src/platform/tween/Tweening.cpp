@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/engine/Behaviour.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Time.h"
+#include "platform/engine/scene/Behaviour.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/time/Time.h"
 
 namespace rook::tween {
 namespace {

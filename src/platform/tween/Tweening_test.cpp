@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/EngineTest.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Time.h"
+#include "testing/EngineTest.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/time/Time.h"
 
 namespace rook::tween {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine/Console.h"
+#include "platform/engine/device/Console.h"
 
 namespace rook::ui {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine/Console.h"
+#include "platform/engine/device/Console.h"
 #include "platform/ui/Controller.h"
 #include "platform/ui/PackageItem.h"
 #include "platform/ui/Transition.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/GProgressBar.h"
 #include "platform/ui/GTextInput.h"
 #include "platform/ui/UIObjectFactory.h"
-#include "platform/ui/UITest.h"
+#include "testing/UITest.h"
 
 namespace rook::ui {
 namespace {

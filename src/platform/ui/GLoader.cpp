@@ -1,6 +1,6 @@
 #include "platform/ui/GLoader.h"
 
-#include "platform/engine/Console.h"
+#include "platform/engine/device/Console.h"
 #include "platform/ui/GComponent.h"
 #include "platform/ui/PackageItem.h"
 #include "platform/ui/UIPackage.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/engine/Console.h"
-#include "platform/engine/Screen.h"
+#include "platform/engine/device/Console.h"
+#include "platform/engine/device/Screen.h"
 
 namespace rook::ui {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Screen.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/device/Screen.h"
 #include "platform/ui/DynamicFont.h"
 #include "platform/ui/FontManager.h"
 #include "platform/ui/Stage.h"
-#include "platform/ui/UITest.h"
+#include "testing/UITest.h"
 
 namespace rook::ui {
 namespace {

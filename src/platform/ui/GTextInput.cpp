@@ -1,6 +1,6 @@
 #include "platform/ui/GTextInput.h"
 
-#include "platform/engine/Console.h"
+#include "platform/engine/device/Console.h"
 
 namespace rook::ui {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/ui/GProgressBar.h"
 #include "platform/ui/GTextField.h"
 #include "platform/ui/Transition.h"
-#include "platform/ui/UITest.h"
+#include "testing/UITest.h"
 
 namespace rook::ui {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/engine/Texture2D.h"
+#include "platform/engine/assets/Texture2D.h"
 
 namespace rook::ui {
 

@@ -1,6 +1,6 @@
 #include "platform/ui/Stage.h"
 
-#include "platform/engine/GameObject.h"
+#include "platform/engine/scene/GameObject.h"
 #include "platform/ui/GRoot.h"
 #include "platform/ui/StageEngine.h"
 #include "platform/ui/TweenManager.h"

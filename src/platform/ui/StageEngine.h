@@ -1,7 +1,7 @@
 #pragma once
 // The component on the stage's scene object: it ticks the toolkit once a frame.
 
-#include "platform/engine/Behaviour.h"
+#include "platform/engine/scene/Behaviour.h"
 
 namespace rook::ui {
 

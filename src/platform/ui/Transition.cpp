@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine/Console.h"
+#include "platform/engine/device/Console.h"
 #include "platform/ui/GComponent.h"
 #include "platform/ui/TweenManager.h"
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/Time.h"
+#include "platform/engine/time/Time.h"
 #include "platform/ui/GComponent.h"
 #include "platform/ui/GRoot.h"
 #include "platform/ui/Stage.h"
 #include "platform/ui/TweenManager.h"
-#include "platform/ui/UITest.h"
+#include "testing/UITest.h"
 
 namespace rook::ui {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/engine/Time.h"
+#include "platform/engine/time/Time.h"
 
 namespace rook::ui {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "platform/engine/Console.h"
+#include "platform/engine/device/Console.h"
 #include "platform/ui/GButton.h"
 #include "platform/ui/GImage.h"
 #include "platform/ui/GLoader.h"

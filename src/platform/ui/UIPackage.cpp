@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine/Console.h"
+#include "platform/engine/device/Console.h"
 #include "platform/ui/GObject.h"
 #include "platform/ui/PackageReader.h"
 #include "platform/ui/UIObjectFactory.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/GTextField.h"
 #include "platform/ui/Transition.h"
 #include "platform/ui/UIObjectFactory.h"
-#include "platform/ui/UITest.h"
+#include "testing/UITest.h"
 
 namespace rook::ui {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
-#include "platform/engine/AnimationClip.h"
+#include "platform/engine/assets/AnimationClip.h"
 
 ROOK_SCRIPT_FACE(AnimationClip) {
     using rook::engine::AnimationClip;

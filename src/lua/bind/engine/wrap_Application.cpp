@@ -3,7 +3,7 @@
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
-#include "platform/engine/Application.h"
+#include "platform/engine/device/Application.h"
 
 ROOK_SCRIPT_FACE(Application) {
     using rook::engine::Application;

@@ -6,7 +6,7 @@
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
-#include "platform/engine/AssetBundle.h"
+#include "platform/engine/assets/AssetBundle.h"
 
 ROOK_SCRIPT_FACE(AssetBundle) {
     using rook::engine::AssetBundle;

@@ -2,7 +2,7 @@
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
-#include "platform/engine/AudioClip.h"
+#include "platform/engine/assets/AudioClip.h"
 
 ROOK_SCRIPT_FACE(AudioClip) {
     using rook::engine::AudioClip;

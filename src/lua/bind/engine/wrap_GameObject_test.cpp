@@ -5,10 +5,10 @@
 #include <string>
 
 #include "lua/bind/LuaEnv.h"
-#include "platform/engine/EngineTest.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Time.h"
-#include "platform/engine/Transform.h"
+#include "testing/EngineTest.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/time/Time.h"
+#include "platform/engine/scene/Transform.h"
 
 namespace rook::lua {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
-#include "platform/engine/Material.h"
-#include "platform/engine/Texture2D.h"
+#include "platform/engine/assets/Material.h"
+#include "platform/engine/assets/Texture2D.h"
 
 ROOK_SCRIPT_FACE(Material) {
     using rook::engine::Material;

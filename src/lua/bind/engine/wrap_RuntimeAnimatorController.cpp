@@ -2,8 +2,8 @@
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
-#include "platform/engine/AnimationClip.h"
-#include "platform/engine/RuntimeAnimatorController.h"
+#include "platform/engine/assets/AnimationClip.h"
+#include "platform/engine/assets/RuntimeAnimatorController.h"
 
 ROOK_SCRIPT_FACE(RuntimeAnimatorController) {
     using rook::engine::RuntimeAnimatorController;

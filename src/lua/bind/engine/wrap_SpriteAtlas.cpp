@@ -4,9 +4,9 @@
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
-#include "platform/engine/Sprite.h"
-#include "platform/engine/SpriteAtlas.h"
-#include "platform/engine/Texture2D.h"
+#include "platform/engine/assets/Sprite.h"
+#include "platform/engine/assets/SpriteAtlas.h"
+#include "platform/engine/assets/Texture2D.h"
 
 ROOK_SCRIPT_FACE(SpriteAtlas) {
     using rook::engine::SpriteAtlas;

@@ -2,7 +2,7 @@
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
-#include "platform/engine/TextAsset.h"
+#include "platform/engine/assets/TextAsset.h"
 
 ROOK_SCRIPT_FACE(TextAsset) {
     using rook::engine::TextAsset;

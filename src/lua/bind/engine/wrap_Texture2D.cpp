@@ -2,7 +2,7 @@
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
-#include "platform/engine/Texture2D.h"
+#include "platform/engine/assets/Texture2D.h"
 
 ROOK_SCRIPT_FACE(Texture2D) {
     using rook::engine::Texture2D;

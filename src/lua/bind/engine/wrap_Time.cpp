@@ -2,7 +2,7 @@
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
-#include "platform/engine/Time.h"
+#include "platform/engine/time/Time.h"
 
 ROOK_SCRIPT_FACE(Time) {
     using rook::engine::Time;

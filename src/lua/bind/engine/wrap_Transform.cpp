@@ -8,8 +8,8 @@
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/math/Math.h"
+#include "platform/engine/scene/Transform.h"
 
 ROOK_SCRIPT_FACE(Transform) {
     using rook::engine::Component;

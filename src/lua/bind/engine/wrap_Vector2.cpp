@@ -9,9 +9,9 @@
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
-#include "platform/engine/Color.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Rect.h"
+#include "platform/engine/math/Color.h"
+#include "platform/engine/math/Math.h"
+#include "platform/engine/math/Rect.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "lua/bind/LuaEnv.h"
-#include "platform/engine/Color.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Rect.h"
+#include "platform/engine/math/Color.h"
+#include "platform/engine/math/Math.h"
+#include "platform/engine/math/Rect.h"
 
 namespace rook::lua {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
-#include "platform/engine/Math.h"
+#include "platform/engine/math/Math.h"
 
 namespace {
 

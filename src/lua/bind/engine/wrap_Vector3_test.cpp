@@ -3,7 +3,7 @@
 #include <string>
 
 #include "lua/bind/LuaEnv.h"
-#include "platform/engine/Math.h"
+#include "platform/engine/math/Math.h"
 
 namespace rook::lua {
 namespace {

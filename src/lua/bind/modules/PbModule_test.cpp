@@ -13,7 +13,7 @@
 
 #include "lua/bind/LuaEnv.h"
 #include "lua/bind/modules/BuiltinModules.h"
-#include "lua/bind/LuaEnvTest.h"
+#include "testing/LuaEnvTest.h"
 
 namespace rook::lua {
 namespace {

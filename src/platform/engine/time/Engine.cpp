@@ -1,0 +1,134 @@
+#include "platform/engine/time/Engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#include "platform/engine/device/Application.h"
+#include "platform/engine/assets/AssetBundle.h"
+#include "platform/engine/device/Console.h"
+#include "platform/engine/scene/DestroyQueue.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/time/InvokeScheduler.h"
+#include "platform/engine/scene/Lifecycle.h"
+#include "platform/engine/time/MessageQueue.h"
+#include "platform/engine/time/RoutineScheduler.h"
+#include "platform/engine/scene/SceneManager.h"
+#include "platform/engine/time/Time.h"
+#include "platform/engine/web/WebRequestService.h"
+
+namespace rook::engine {
+namespace {
+
+constexpr double kEpsilon = 1e-9;
+
+bool& InFrame() {
+    static bool inFrame = false;
+    return inFrame;
+}
+
+// The frame loop's idle time goes to the web transfers: they move on as their sockets are
+// ready instead of once a frame, so a download is not capped at a socket buffer per frame.
+// Virtual frames give running transfers up to a millisecond each, so that a fast run still
+// hears its servers.
+void IdleWait(double seconds) {
+    if (WebRequestService::activeCount() == 0) {
+        if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        return;
+    }
+    WebRequestService::Poll(seconds > 0 ? std::max(1, static_cast<int>(seconds * 1000)) : 1);
+}
+
+[[maybe_unused]] const bool kIdleInstalled = (Clock::SetIdle(&IdleWait), true);
+
+void DeliverMessages() {
+    for (const PostedMessage& m : MessageQueue::Drain()) {
+        auto target = GameObject::Find(m.objectName);
+        if (!target) {
+            Console::Warning("SendMessage: object " + m.objectName + " not found; message " + m.method + " dropped");
+            continue;
+        }
+        target->SendMessage(m.method, m.arg);
+    }
+}
+
+}  // namespace
+
+void Engine::Frame() {
+    if (InFrame()) throw std::logic_error("Engine::Frame called while a frame is running");
+    struct Mark {
+        Mark() { InFrame() = true; }
+        ~Mark() { InFrame() = false; }
+    } mark;
+
+    Time::BeginFrame(Time::clock().Tick(Application::targetFrameRate()));
+    DeliverMessages();
+    InvokeScheduler::RunDue();
+    Lifecycle::RunStarts();
+    while (Time::NextFixedStep()) Lifecycle::Broadcast(Lifecycle::Step::FixedUpdate);
+    Lifecycle::Broadcast(Lifecycle::Step::Update);
+    RoutineScheduler::RunPass(Wait::Phase::Frame);
+    Lifecycle::Broadcast(Lifecycle::Step::LateUpdate);
+    RoutineScheduler::RunPass(Wait::Phase::EndOfFrame);
+    DestroyQueue::RunDue();
+    Lifecycle::Compact();
+}
+
+RunResult Engine::Run(const RunOptions& options) {
+    double gameStart = Time::timeAsDouble();
+    double realStart = Time::realtimeSinceStartupAsDouble();
+    int frames = 0;
+    for (;;) {
+        if (Application::isQuitRequested()) return {StopReason::Quit, frames};
+        if (options.frames && frames >= *options.frames) return {StopReason::Frames, frames};
+        if (options.gameSeconds && Time::timeAsDouble() - gameStart + kEpsilon >= *options.gameSeconds) {
+            return {StopReason::GameTime, frames};
+        }
+        if (options.realSeconds &&
+            Time::realtimeSinceStartupAsDouble() - realStart + kEpsilon >= *options.realSeconds) {
+            return {StopReason::RealTime, frames};
+        }
+        if (options.until && options.until()) return {StopReason::Predicate, frames};
+        Frame();
+        ++frames;
+    }
+}
+
+void Engine::Shutdown() {
+    if (InFrame()) throw std::logic_error("Engine::Shutdown called while a frame is running");
+    Application::SetPlaying(false);
+    // OnDestroy may create objects; they go too, within reason.
+    for (int round = 0; round < 16 && !SceneManager::roots().empty(); ++round) {
+        for (const auto& root : SceneManager::GetAllRootGameObjects()) GameObject::DestroyImmediate(root);
+    }
+    SceneManager::Reset();
+    // Loaded bundles and what they handed out belong to the world too.
+    AssetBundle::UnloadAllAssetBundles(true);
+    RoutineScheduler::Clear();
+    InvokeScheduler::Clear();
+    DestroyQueue::Clear();
+    MessageQueue::Clear();
+    Lifecycle::Clear();
+    Time::Reset();
+    Application::Reset();
+}
+
+void Engine::PostMessage(std::string objectName, std::string method, std::string arg) {
+    MessageQueue::Push({std::move(objectName), std::move(method), std::move(arg)});
+}
+
+void Engine::SetClockMode(ClockMode mode) {
+    if (Time::frameCount() == 0) {
+        Time::clock() = Clock(mode);
+    } else {
+        Time::clock().SetMode(mode);
+    }
+}
+
+ClockMode Engine::clockMode() { return Time::clock().mode(); }
+
+bool Engine::inFrame() { return InFrame(); }
+
+}  // namespace rook::engine

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/engine/scene/Behaviour.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/device/Screen.h"
+#include "platform/engine/assets/Texture2D.h"
+#include "testing/BundleContentTest.h"
+
+namespace rook {
+namespace {
+
+using engine::Color32;
+using testing::BundleContentTest;
+
+class Host : public engine::Behaviour {
+    ROOK_COMPONENT(Host)
+};
+
+const Color32 kRed{255, 0, 0, 255};
+
+using ResMgrImages = BundleContentTest;
+
+TEST_F(ResMgrImages, ImagesFromFilesAreDecodedAndCachedOnlyWhenGood) {
+    const std::string png = (root / "avatar.png").string();
+    Put(png, engine::SolidPng(3, 5, kRed));
+    auto texture = res.GetTexture2DByFullPath(png);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->width(), 3);  // the 150 x 150 first size gives way to the image's
+    EXPECT_EQ(texture->height(), 5);
+    EXPECT_EQ(res.GetTexture2DByFullPath(png), texture);
+
+    const std::string bad = (root / "bad.png").string();
+    for (std::string_view bytes : {std::string_view(""), std::string_view("not an image")}) {
+        Put(bad, bytes);
+        lines.clear();
+        EXPECT_EQ(res.GetTexture2DByFullPath(bad), nullptr);
+        EXPECT_TRUE(Logged("图片尚未加载"));
+    }
+    EXPECT_EQ(res.GetTexture2DByFullPath((root / "none.png").string()), nullptr);
+    Put(bad, engine::SolidPng(1, 1));
+    ASSERT_TRUE(res.GetTexture2DByFullPath(bad));  // a failure was not cached
+}
+
+TEST_F(ResMgrImages, AScreenshotIsTakenAtTheEndOfTheFrame) {
+    engine::Screen::SetResolution(64, 32);
+    auto host = engine::GameObject::Create("host")->AddComponent<Host>();
+    host->StartCoroutine(res.ScreenShootToTex2d());
+    EXPECT_EQ(res.GetScreenShot(), nullptr);
+    engine::Engine::Frame();
+    auto shot = res.GetScreenShot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width(), 64);
+    EXPECT_EQ(shot->height(), 32);
+    EXPECT_EQ(shot->GetPixels32()[0], (Color32{0, 0, 0, 255}));
+}
+
+TEST_F(ResMgrImages, LinkPathsAreFoundDepthFirst) {
+    const auto base = root / "tree";
+    Put(base / "top.txt", "x");
+    Put(base / "a" / "b" / "deep.txt", "x");
+    std::filesystem::create_directories(base / "c" / "target");
+    const std::string dir = base.string();
+    EXPECT_EQ(res.GetLinkMultiplePath(dir, "top.txt"), dir + "/top.txt");
+    EXPECT_EQ(res.GetLinkMultiplePath(dir, "deep.txt"), dir + "/a/b/deep.txt");
+    EXPECT_EQ(res.GetLinkMultiplePath(dir, "target"), dir + "/c/target");
+    EXPECT_EQ(res.GetLinkMultiplePath(dir, "nothing"), std::nullopt);
+    EXPECT_TRUE(Logged("GetLinkMultiplePath: the path was not found\ndir: " + dir + "\nresName: nothing"));
+    EXPECT_EQ(res.GetLinkMultiplePath(dir + "/top.txt", "x"), std::nullopt);
+    EXPECT_TRUE(Logged("GetLinkMultiplePath: the folder was not found\ndir: " + dir + "/top.txt"));
+}
+
+}  // namespace
+}  // namespace rook

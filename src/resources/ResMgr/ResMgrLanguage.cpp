@@ -1,0 +1,35 @@
+// ResMgr's language texts: an XML text asset parsed once and kept for the UI toolkit.
+
+#include <pugixml.hpp>
+
+#include <string>
+
+#include "platform/engine/assets/TextAsset.h"
+#include "resources/ResMgr/ResMgr.h"
+#include "resources/ResMgr/ResMgrState.h"
+#include "util/Log.h"
+
+namespace rook {
+
+void ResMgr::SetLanguage(std::string_view language) { ChangeLanguage("i18n/i18n_" + std::string(language)); }
+
+void ResMgr::ChangeLanguage(std::string_view path) {
+    auto text = GetAsset<engine::TextAsset>(path);
+    if (!text) {
+        Log::Error("ChangeLanguage: no language text {0}; the texts stay as they were", path);
+        return;
+    }
+    auto document = std::make_shared<pugi::xml_document>();
+    const std::string& bytes = text->bytes();
+    const pugi::xml_parse_result parsed = document->load_buffer(bytes.data(), bytes.size());
+    if (!parsed) {
+        Log::Error("ChangeLanguage: the language text {0} is not XML: {1} at byte {2}; the texts stay as they were",
+                   path, parsed.description(), static_cast<int64_t>(parsed.offset));
+        return;
+    }
+    S().languageXml = std::move(document);
+}
+
+std::shared_ptr<const pugi::xml_document> ResMgr::LanguageXml() { return S().languageXml; }
+
+}  // namespace rook
