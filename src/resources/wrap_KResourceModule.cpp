@@ -1,7 +1,8 @@
-// KResourceModule for scripts: the roots, the platform names and the lookups. Lookups that
-// answer a pair give two values: GetResourceFullPath(url, withProtocol) answers the
-// GetResourceFullPathType and the full path (nil when found nowhere); the Try lookups answer
-// whether the file exists and the candidate path.
+// KResourceModule for scripts: the roots, the platform names and the lookups. The roots and
+// the editor paths are properties, read as plain fields (KResourceModule.DocumentPath .. "x").
+// Lookups that answer a pair give two values: GetResourceFullPath(url, withProtocol) answers
+// the GetResourceFullPathType and the full path (nil when found nowhere); the Try lookups
+// answer whether the file exists and the candidate path.
 
 #include <optional>
 #include <string>
@@ -32,7 +33,7 @@ ROOK_SCRIPT_FACE(KResourceModule) {
         .StaticProperty("BuildPlatformName", &KResourceModule::BuildPlatformName)
         .Function("GetBuildPlatformName", &KResourceModule::GetBuildPlatformName)
         .Function("GetFileProtocol", &KResourceModule::GetFileProtocol)
-        .Function("DocumentPath", &KResourceModule::DocumentPath)
+        .StaticProperty("DocumentPath", &KResourceModule::DocumentPath)
         .Function("GetAppDataPath", &KResourceModule::GetAppDataPath)
         .Function("GetResourceFullPath",
                   [](const std::string& url, bool withFileProtocol, std::optional<bool> containDocFiles) {
@@ -52,6 +53,6 @@ ROOK_SCRIPT_FACE(KResourceModule) {
         .Function("LoadSyncFromStreamingAssets", &KResourceModule::LoadSyncFromStreamingAssets)
         .Function("ReadAllBytes", &KResourceModule::ReadAllBytes)
         .Function("EditorActiveBuildTarget", &KResourceModule::EditorActiveBuildTarget)
-        .Function("EditorProductFullPath", &KResourceModule::EditorProductFullPath)
-        .Function("EditorToolsFullPath", &KResourceModule::EditorToolsFullPath);
+        .StaticProperty("EditorProductFullPath", &KResourceModule::EditorProductFullPath)
+        .StaticProperty("EditorToolsFullPath", &KResourceModule::EditorToolsFullPath);
 }

@@ -1,5 +1,5 @@
-// ResourcePath for scripts: ResourcePath("ui/main.txt") and its lookups; nil where the file
-// is missing or the path could leave its root.
+// ResourcePath for scripts: ResourcePath("ui/main.txt") and its lookups, read as fields
+// (p.CurrentPath); nil where the file is missing or the path could leave its root.
 
 #include <string>
 
@@ -12,14 +12,14 @@ ROOK_SCRIPT_FACE(ResourcePath) {
     rook::lua::ClassBuilder<ResourcePath>(env, "ResourcePath")
         .Constructor<std::string>()
         .Field("RelativePath", &ResourcePath::RelativePath)
-        .Method("UnsafePathInApp", &ResourcePath::UnsafePathInApp)
-        .Method("UnsafePathInDocument", &ResourcePath::UnsafePathInDocument)
-        .Method("PathInApp", &ResourcePath::PathInApp)
-        .Method("PathInDocument", &ResourcePath::PathInDocument)
-        .Method("CurrentPath", &ResourcePath::CurrentPath)
-        .Method("DocumentContent", &ResourcePath::DocumentContent)
-        .Method("InAppContent", &ResourcePath::InAppContent)
-        .Method("DocumentUnzipContent", &ResourcePath::DocumentUnzipContent)
-        .Method("InAppUnzipContent", &ResourcePath::InAppUnzipContent)
-        .Method("DocumentMD5", &ResourcePath::DocumentMD5);
+        .Property("UnsafePathInApp", &ResourcePath::UnsafePathInApp)
+        .Property("UnsafePathInDocument", &ResourcePath::UnsafePathInDocument)
+        .Property("PathInApp", &ResourcePath::PathInApp)
+        .Property("PathInDocument", &ResourcePath::PathInDocument)
+        .Property("CurrentPath", &ResourcePath::CurrentPath)
+        .Property("DocumentContent", &ResourcePath::DocumentContent)
+        .Property("InAppContent", &ResourcePath::InAppContent)
+        .Property("DocumentUnzipContent", &ResourcePath::DocumentUnzipContent)
+        .Property("InAppUnzipContent", &ResourcePath::InAppUnzipContent)
+        .Property("DocumentMD5", &ResourcePath::DocumentMD5);
 }

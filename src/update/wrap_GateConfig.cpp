@@ -1,11 +1,13 @@
 // GateConfig for scripts: the stage, the server addresses (nil when the configuration has
-// none) and the flags scripts set. The parsed JSON itself stays native: scripts read its
-// members through RawGet and GetValue.
+// none) and the flags scripts set. The parsed configuration reaches scripts as tables: the
+// root as GateConfig.ins (settable; nil makes the next query load again), the stage's object
+// as GateConfig.Config().
 
 #include <optional>
 #include <string>
 
 #include "lua/bind/ClassBuilder.h"
+#include "lua/bind/JsonStack.h"
 #include "lua/bind/ScriptFace.h"
 #include "update/GateConfig.h"
 
@@ -21,10 +23,12 @@ ROOK_SCRIPT_FACE(GateConfig) {
         .StaticField("backupGate", &GateConfig::backupGate)
         .StaticField("buildStage", &GateConfig::buildStage)
         .StaticField("useCerType", &GateConfig::useCerType)
-        .Function("BuildStage", &GateConfig::BuildStage)
+        .StaticField("ins", &GateConfig::ins)
+        .StaticProperty("BuildStage", &GateConfig::BuildStage, &GateConfig::SetBuildStage)
         .Function("SetBuildStage", &GateConfig::SetBuildStage)
-        // Loads the configuration; true once it is there (a broken one raises).
-        .Function("LoadFromJson", [] { return !GateConfig::LoadFromJson().is_null(); })
+        // The parsed root, loading it on first use (a missing or broken one raises).
+        .Function("LoadFromJson", &GateConfig::LoadFromJson)
+        .Function("Config", &GateConfig::Config)
         .Function("RawGet", &GateConfig::RawGet)
         .Function("GetValue", &GateConfig::GetValue)
         .Function("GetStage", &GateConfig::GetStage)

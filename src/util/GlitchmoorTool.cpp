@@ -1,12 +1,15 @@
 #include "util/GlitchmoorTool.h"
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/crash/CrashReporter.h"
 #include "platform/engine/device/Platform.h"
+#include "resources/KResourceModule.h"
+#include "resources/ResMgr/ResMgr.h"
+#include "util/Excerpt.h"
 #include "util/Log.h"
+#include "util/Utf8.h"
 #include "util/Util/Util.h"
 
 namespace rook {
@@ -17,7 +20,19 @@ std::string ReadText(const std::string& path) {
     if (!in) return "";
     std::stringstream s;
     s << in.rdbuf();
-    return s.str();
+    return Utf8::Sanitize(s.str());
+}
+
+// Through the resource locations, which the launcher prepares first: on Android the in-app
+// root is the package itself.
+std::string InAppText(const std::string& relPath) {
+    try {
+        if (!KResourceModule::IsStreamingAssetsExists(relPath)) return "";
+        return Utf8::Sanitize(ResMgr::LoadInAppFileBytes(relPath));
+    } catch (const std::exception& e) {
+        Log::Warning("GlitchmoorTool cannot read the in-app {0}: {1}", relPath, Excerpt(e.what()));
+        return "";
+    }
 }
 
 }  // namespace
@@ -28,7 +43,7 @@ GlitchmoorTool& GlitchmoorTool::Instance() {
 }
 
 std::string GlitchmoorTool::AppVersionLabel() {
-    return ReadText((std::filesystem::path(engine::Platform::InAppPath()) / VersionFileName).string()) + "-" +
+    return InAppText(VersionFileName) + "-" +
            ReadText(engine::Platform::PersistentDataPath() + VersionFileName);
 }
 

@@ -1,7 +1,8 @@
 // Log for scripts. The logging calls take a composite format and its arguments as native code
 // does (Log.Info("hp {0}", hp)); errors carry the script's own call site, read from the Lua
 // debug information of the calling function. Log callbacks are Lua functions; the face keeps
-// the native token of each so that RemoveLogCallback(fn) finds it.
+// the native token of each so that RemoveLogCallback(fn) finds it. LogErrorEvent is an event
+// object fed by one native subscription of the log.
 
 #include <lua.hpp>
 
@@ -12,95 +13,25 @@
 #include <vector>
 
 #include "lua/bind/ClassBuilder.h"
-#include "lua/bind/ObjectBox.h"
+#include "lua/bind/Event.h"
 #include "lua/bind/ScriptFace.h"
+#include "platform/engine/device/Console.h"
+#include "util/Excerpt.h"
 #include "util/Log.h"
+#include "util/ScriptLogArgs.h"
 
 namespace {
 
 using rook::CallSite;
-using rook::FormatArg;
-using rook::FormatArgs;
 using rook::Log;
 using rook::LogLevel;
 using rook::lua::Protect;
-
-int ToStringInLua(lua_State* L) {
-    luaL_tolstring(L, 1, nullptr);
-    return 1;
-}
-
-// The value as "{0}" should show it. Tables and objects go through tostring, inside a
-// protected call because a __tostring metamethod may raise.
-FormatArg ArgOf(lua_State* L, int index) {
-    switch (lua_type(L, index)) {
-    case LUA_TNONE:
-    case LUA_TNIL: return FormatArg();
-    case LUA_TBOOLEAN: return FormatArg(lua_toboolean(L, index) != 0);
-    case LUA_TNUMBER:
-        if (lua_isinteger(L, index)) return FormatArg(static_cast<int64_t>(lua_tointeger(L, index)));
-        return FormatArg(static_cast<double>(lua_tonumber(L, index)));
-    case LUA_TSTRING: {
-        std::size_t len = 0;
-        const char* s = lua_tolstring(L, index, &len);
-        return FormatArg(std::string(s, len));
-    }
-    default: break;
-    }
-    if (!lua_checkstack(L, 3)) return FormatArg(std::string(luaL_typename(L, index)));
-    lua_pushcfunction(L, &ToStringInLua);
-    lua_pushvalue(L, index);
-    std::string text;
-    if (lua_pcall(L, 1, 1, 0) == LUA_OK) {
-        std::size_t len = 0;
-        const char* s = lua_tolstring(L, -1, &len);
-        text.assign(s ? s : "", s ? len : 0);
-    } else {
-        text = luaL_typename(L, index);
-    }
-    lua_pop(L, 1);
-    return FormatArg(std::move(text));
-}
-
-FormatArgs ArgsFrom(lua_State* L, int first) {
-    FormatArgs args;
-    for (int i = first, top = lua_gettop(L); i <= top; ++i) args.push_back(ArgOf(L, i));
-    return args;
-}
-
-// The format text at `index`; any value is taken as tostring shows it, but one must be given.
-std::string TextAt(lua_State* L, int index, const char* function) {
-    if (lua_isnone(L, index)) {
-        throw rook::lua::LuaError(std::string("bad argument #") + std::to_string(index) + " to '" + function +
-                                  "' (string expected, got no value)");
-    }
-    if (lua_isnil(L, index)) return std::string();
-    return ArgOf(L, index).ToString();
-}
-
-// The Lua function `level` frames above the native call (1: its direct caller), clamped to
-// the outermost one.
-CallSite SiteOf(lua_State* L, int level) {
-    lua_Debug ar;
-    level = std::max(level, 1);
-    while (level > 1 && !lua_getstack(L, level, &ar)) --level;
-    if (!lua_getstack(L, level, &ar)) return {};
-    lua_getinfo(L, "Sln", &ar);
-    CallSite site;
-    site.file = ar.short_src;
-    site.line = ar.currentline > 0 ? ar.currentline : 0;
-    if (ar.name) site.method = ar.name;
-    else if (ar.what && std::string_view(ar.what) == "main") site.method = "main chunk";
-    return site;
-}
-
-std::string Formatted(const std::string& text, const FormatArgs& args) {
-    try {
-        return rook::Format(text, args);
-    } catch (const rook::FormatError&) {
-        return text;
-    }
-}
+using rook::scriptlog::ArgsFrom;
+using rook::scriptlog::Exists;
+using rook::scriptlog::Formatted;
+using rook::scriptlog::Holds;
+using rook::scriptlog::SiteOf;
+using rook::scriptlog::TextAt;
 
 template <LogLevel level>
 int LogAt(lua_State* L) {
@@ -144,12 +75,6 @@ int Logs(lua_State* L) {
     });
 }
 
-// A value exists unless it is nil, false, a destroyed engine object or an empty box.
-bool Exists(lua_State* L, int index) {
-    if (lua_isboolean(L, index)) return lua_toboolean(L, index) != 0;
-    return !rook::lua::box::IsNull(L, index);
-}
-
 int Check(lua_State* L) {
     return Protect(L, [L] {
         if (Exists(L, 1)) {
@@ -167,9 +92,7 @@ int Check(lua_State* L) {
 // Log.Assert(v): false, nil, 0 and missing objects fail, logging the call site, then raise.
 int Assert(lua_State* L) {
     return Protect(L, [L] {
-        bool ok = Exists(L, 1);
-        if (ok && lua_type(L, 1) == LUA_TNUMBER) ok = lua_tonumber(L, 1) != 0;
-        if (ok) return 0;
+        if (Holds(L, 1)) return 0;
         Log::LogErrorWithStack("Assertion Failed!", SiteOf(L, 1));
         throw rook::AssertError("Assert");
     });
@@ -218,9 +141,103 @@ void RemoveLogCallback(const rook::lua::LuaRef& fn) {
     }
 }
 
+// A field of an error table, read raw: a metamethod may raise, and this runs in C++ frames.
+std::string RawText(lua_State* L, int table, const char* key) {
+    lua_pushstring(L, key);
+    lua_rawget(L, table);
+    std::string text = lua_isnil(L, -1) ? std::string() : rook::scriptlog::ArgOf(L, -1).ToString();
+    lua_pop(L, 1);
+    return text;
+}
+
+// The message of an error value: a table's `message` (or `Message`), anything else as
+// tostring shows it.
+std::string MessageOf(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TTABLE) return rook::scriptlog::ArgOf(L, index).ToString();
+    std::string message = RawText(L, index, "message");
+    return message.empty() ? RawText(L, index, "Message") : message;
+}
+
+// Log.LogException(e): e is an error value as pcall gives it. A table may carry `message`,
+// `InnerException` (a text or another such table) and `StackTrace`; without a stack trace
+// of its own, the traceback of the call stands in for it.
+int LogException(lua_State* L) {
+    return Protect(L, [L] {
+        if (lua_isnone(L, 1)) throw rook::lua::LuaError("bad argument #1 to 'Log.LogException' (error value expected, got no value)");
+        if (!lua_checkstack(L, 4)) throw rook::lua::LuaError("Log.LogException: stack overflow");
+        std::string text = "Exception: " + MessageOf(L, 1);
+        std::string stackTrace;
+        if (lua_type(L, 1) == LUA_TTABLE) {
+            lua_pushstring(L, "InnerException");
+            lua_rawget(L, 1);
+            if (!lua_isnil(L, -1)) text += " InnerException: " + MessageOf(L, lua_gettop(L));
+            lua_pop(L, 1);
+            stackTrace = RawText(L, 1, "StackTrace");
+        }
+        if (stackTrace.empty()) {
+            luaL_traceback(L, L, nullptr, 1);
+            stackTrace = lua_tostring(L, -1);
+            lua_pop(L, 1);
+        }
+        text += " , " + stackTrace;
+        Log::LogErrorWithStack(text, SiteOf(L, 1));
+        return 0;
+    });
+}
+
+// Log.GetTopStack([stack]): the frame `stack` levels up, 0 being GetTopStack itself and 1
+// (the default) its caller, clamped to the outermost frame; a table of file, line and method.
+int GetTopStack(lua_State* L) {
+    return Protect(L, [L] {
+        lua_Integer stack = 1;
+        if (!lua_isnoneornil(L, 1)) {
+            if (!lua_isinteger(L, 1)) {
+                throw rook::lua::LuaError(std::string("bad argument #1 to 'Log.GetTopStack' (integer expected, got ") +
+                                          luaL_typename(L, 1) + ")");
+            }
+            stack = lua_tointeger(L, 1);
+        }
+        const CallSite site = SiteOf(L, static_cast<int>(std::clamp<lua_Integer>(stack, 0, 1000000)));
+        lua_createtable(L, 0, 3);
+        lua_pushlstring(L, site.file.data(), site.file.size());
+        lua_setfield(L, -2, "file");
+        lua_pushinteger(L, site.line);
+        lua_setfield(L, -2, "line");
+        lua_pushlstring(L, site.method.data(), site.method.size());
+        lua_setfield(L, -2, "method");
+        return 1;
+    });
+}
+
+// Log.LogErrorEvent for scripts: one native subscription of the log feeds it. Lua runs on the
+// main thread only, so errors logged on other threads do not reach script handlers; a handler
+// that fails is reported on the console and does not fail the logging call. An error that a
+// handler logs is not fed back to the handlers, which would never end.
+rook::Event<std::string>& ScriptErrorEvent() {
+    static rook::Event<std::string> event;
+    return event;
+}
+
+void FeedScriptErrorEvent() {
+    static const std::thread::id mainThread = std::this_thread::get_id();
+    static const rook::LogSubscription feed = Log::SubscribeErrors([](const std::string& text) {
+        static bool raising = false;
+        const auto& event = ScriptErrorEvent();
+        if (std::this_thread::get_id() != mainThread || raising || event.empty()) return;
+        raising = true;
+        try {
+            event.Raise(text);
+        } catch (const std::exception& e) {
+            rook::engine::Console::Error("Log.LogErrorEvent handler failed: " + rook::Excerpt(e.what()));
+        }
+        raising = false;
+    });
+}
+
 }  // namespace
 
 ROOK_SCRIPT_FACE(Log) {
+    FeedScriptErrorEvent();
     rook::lua::ExposeEnum(env, "LogLevel",
                           {{"All", 0}, {"Trace", 1}, {"Debug", 2}, {"Info", 3}, {"Warning", 4}, {"Error", 5}});
     rook::lua::ClassBuilder<Log>(env, "Log")
@@ -233,6 +250,9 @@ ROOK_SCRIPT_FACE(Log) {
         .RawFunction("Error", &LogErrorAt)
         .RawFunction("LogError", &LogErrorAt)
         .RawFunction("LogErrorWithStack", &LogErrorWithStack)
+        .RawFunction("LogException", &LogException)
+        .RawFunction("GetTopStack", &GetTopStack)
+        .StaticEvent("LogErrorEvent", &ScriptErrorEvent())
         .RawFunction("Logs", &Logs)
         .RawFunction("Check", &Check)
         .RawFunction("Assert", &Assert)

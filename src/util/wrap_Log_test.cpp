@@ -6,6 +6,7 @@
 #include "lua/bind/LuaEnv.h"
 #include "platform/engine/device/Console.h"
 #include "util/Log.h"
+#include "testing/ScriptFaceKinds.h"
 
 namespace rook {
 namespace {
@@ -146,6 +147,123 @@ TEST_F(LuaLogTest, CallbacksAreLuaFunctionsRemovedByIdentity) {
     EXPECT_EQ(env.DoString("return #seen, seen[1]")[0].As<int>(), 1);
     EXPECT_EQ(env.DoString("return seen[1]")[0].As<int>(), static_cast<int>(LogLevel::Warning));
     EXPECT_THROW(Run("Log.AddLogCallback(42)"), lua::LuaError);
+}
+
+TEST_F(LuaLogTest, EveryMemberIsThereWithItsKind) {
+    const testing::FaceMember members[] = {
+        {"Log", "LogLevel", "writable field"},
+        {"Log", "Trace", "function"},
+        {"Log", "Debug", "function"},
+        {"Log", "Info", "function"},
+        {"Log", "Warning", "function"},
+        {"Log", "LogWarning", "function"},
+        {"Log", "Error", "function"},
+        {"Log", "LogError", "function"},
+        {"Log", "LogErrorWithStack", "function"},
+        {"Log", "LogException", "function"},
+        {"Log", "Logs", "function"},
+        {"Log", "Check", "function"},
+        {"Log", "Assert", "function"},
+        {"Log", "LogConsole_MultiThread", "function"},
+        {"Log", "AddLogCallback", "function"},
+        {"Log", "RemoveLogCallback", "function"},
+        {"Log", "IsLogFile", "writable field"},
+        {"Log", "LogToFile", "function"},
+        {"Log", "HasLogFile", "function"},
+        {"Log", "GetLogPath", "function"},
+        {"Log", "GetTopStack", "function"},
+        {"Log", "LogErrorEvent", "event"},
+        {"_G", "LogLevel", "enum"},
+    };
+    for (const auto& m : members) EXPECT_EQ(testing::KindOf(env, m), m.kind) << m.owner << "." << m.name;
+}
+
+TEST_F(LuaLogTest, LogErrorEventHandlersSeeTheErrorTextUntilRemoved) {
+    Run(R"(
+        seen = {}
+        function onError(text) seen[#seen + 1] = text end
+        Log.LogErrorEvent:Add(onError)
+        Log.Error('lost {0}', 'sword')
+        Log.LogErrorWithStack('deep', 2)
+    )");
+    // Native errors reach script handlers too, whatever the filters decide.
+    Log::LogLevel = LogLevel::All;
+    Log::SetStage("ChinaProduction");
+    Log::Error("native {0}", 3);
+    Log::SetStage("");
+    Run("Log.LogErrorEvent:Remove(onError) Log.Error('after')");
+    EXPECT_EQ(env.DoString("return #seen")[0].As<int>(), 3);
+    EXPECT_EQ(env.DoString("return seen[1]")[0].As<std::string>(), "lost sword");
+    EXPECT_EQ(env.DoString("return seen[2]")[0].As<std::string>(), "deep");
+    EXPECT_EQ(env.DoString("return seen[3]")[0].As<std::string>(), "native 3");
+}
+
+TEST_F(LuaLogTest, LogErrorEventHandlersThatLogOrFailDoNotBreakTheLog) {
+    Run(R"(
+        calls = 0
+        function echo(text) calls = calls + 1 Log.Error('echo of ' .. text) end
+        function fail(text) error('handler broke') end
+        Log.LogErrorEvent:Add(echo)
+        Log.LogErrorEvent:Add(fail)
+    )");
+    EXPECT_NO_THROW(Run("Log.Error('first')"));
+    Run("Log.LogErrorEvent:Remove(echo) Log.LogErrorEvent:Remove(fail)");
+    // The handler's own error is not fed back to it.
+    EXPECT_EQ(env.DoString("return calls")[0].As<int>(), 1);
+    EXPECT_TRUE(Logged(LogType::Error, "[ERROR]echo of first"));
+    EXPECT_TRUE(Logged(LogType::Error, "Log.LogErrorEvent handler failed: "));
+    EXPECT_TRUE(Logged(LogType::Error, "handler broke"));
+}
+
+TEST_F(LuaLogTest, LogExceptionLogsMessageInnerErrorAndStackTrace) {
+    struct Case {
+        const char* error;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        {"'boom'", {"[ERROR]Exception: boom , stack traceback:", "\n\nhero.lua:1\tmain chunk"}},
+        {"{message = 'outer', InnerException = {message = 'inner'}, StackTrace = 'at Fight'}",
+         {"[ERROR]Exception: outer InnerException: inner , at Fight\n\nhero.lua:1\tmain chunk"}},
+        {"{Message = 'outer', InnerException = 'plain inner'}", {"Exception: outer InnerException: plain inner , stack traceback:"}},
+        {"select(2, pcall(error, 'raised'))", {"Exception: raised , stack traceback:"}},
+    };
+    for (const auto& c : cases) {
+        lines.clear();
+        Run(std::string("Log.LogException(") + c.error + ")");
+        for (const auto& part : c.parts) EXPECT_TRUE(Logged(LogType::Error, part)) << c.error << ": " << part;
+    }
+    EXPECT_THROW(Run("Log.LogException()"), lua::LuaError);
+}
+
+TEST_F(LuaLogTest, GetTopStackHonoursItsDepth) {
+    // No tail calls: a tail call takes its caller's frame.
+    Run("function inner(depth)\n  local f = Log.GetTopStack(depth) return f\nend\nfunction outer(depth)\n  local f = inner(depth) return f\nend\n"
+        "function at(depth) local f = outer(depth) return f.file, f.line, f.method end");
+    struct Case {
+        const char* depth;
+        std::string file;
+        int line;
+        std::string method;
+    };
+    const Case cases[] = {
+        {"0", "[C]", 0, "GetTopStack"},
+        {"1", "hero.lua", 2, "inner"},
+        {"nil", "hero.lua", 2, "inner"},
+        {"2", "hero.lua", 5, "outer"},
+        {"3", "hero.lua", 7, "at"},
+        // Past the outermost frame: the outermost one.
+        {"4", "check.lua", 1, "main chunk"},
+        {"1000", "check.lua", 1, "main chunk"},
+        {"-3", "[C]", 0, "GetTopStack"},
+    };
+    for (const auto& c : cases) {
+        auto got = env.DoString(std::string("local file, line, method = at(") + c.depth + ") return file, line, method", "@check.lua");
+        ASSERT_EQ(got.size(), 3u);
+        EXPECT_EQ(got[0].As<std::string>(), c.file) << c.depth;
+        EXPECT_EQ(got[1].As<int>(), c.line) << c.depth;
+        EXPECT_EQ(got[2].As<std::string>(), c.method) << c.depth;
+    }
+    EXPECT_THROW(Run("Log.GetTopStack('deep')"), lua::LuaError);
 }
 
 }  // namespace

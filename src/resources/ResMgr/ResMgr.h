@@ -164,6 +164,7 @@ public:
     // with a debug line, for a missing, empty or undecodable file.
     std::shared_ptr<engine::Texture2D> GetTexture2DByFullPath(const std::string& fullPath);
     // At the end of the frame, the screen into a new screen-size texture, kept in `temp`.
+    // Nothing is drawn yet, so the texture is empty (transparent).
     engine::Routine ScreenShootToTex2d();
     std::shared_ptr<engine::Texture2D> GetScreenShot() const { return temp; }
     // Depth first below `dir`: dir + "/" + resName when that file exists, else a sub-folder

@@ -43,12 +43,13 @@ std::shared_ptr<engine::Texture2D> ResMgr::GetTexture2DByFullPath(const std::str
 
 engine::Routine ResMgr::ScreenShootToTex2d() {
     co_await engine::WaitForEndOfFrame();
-    // Headless, nothing is drawn: the screen is opaque black.
+    // Nothing is drawn yet (there is no renderer): the shot has the screen's size and stays
+    // empty, every pixel transparent, so no script mistakes it for a picture of the game.
     const int w = engine::Screen::width();
     const int h = engine::Screen::height();
     auto shot = std::make_shared<engine::Texture2D>(w, h);
     shot->SetPixels32(std::vector<engine::Color32>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
-                                                   engine::Color32{0, 0, 0, 255}));
+                                                   engine::Color32{0, 0, 0, 0}));
     shot->Apply();
     temp = std::move(shot);
 }

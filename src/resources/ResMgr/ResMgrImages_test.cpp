@@ -45,6 +45,7 @@ TEST_F(ResMgrImages, ImagesFromFilesAreDecodedAndCachedOnlyWhenGood) {
 
 TEST_F(ResMgrImages, AScreenshotIsTakenAtTheEndOfTheFrame) {
     engine::Screen::SetResolution(64, 32);
+    res.temp = nullptr;  // the one instance keeps an earlier test's shot
     auto host = engine::GameObject::Create("host")->AddComponent<Host>();
     host->StartCoroutine(res.ScreenShootToTex2d());
     EXPECT_EQ(res.GetScreenShot(), nullptr);
@@ -53,7 +54,9 @@ TEST_F(ResMgrImages, AScreenshotIsTakenAtTheEndOfTheFrame) {
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->width(), 64);
     EXPECT_EQ(shot->height(), 32);
-    EXPECT_EQ(shot->GetPixels32()[0], (Color32{0, 0, 0, 255}));
+    // Nothing is drawn headless: the shot is empty, not a black picture.
+    for (const Color32& pixel : shot->GetPixels32()) ASSERT_EQ(pixel, (Color32{0, 0, 0, 0}));
+    res.temp = nullptr;
 }
 
 TEST_F(ResMgrImages, LinkPathsAreFoundDepthFirst) {

@@ -1,15 +1,20 @@
 // ResMgr for scripts. Class-level operations are called with '.', the instance's with ':' on
 // ResMgr.Instance (ResMgr.Instance:GetAsset("ui/hero.prefab", "")). Assets arrive as engine
 // objects. GetAsset takes the asset type by name as an optional third argument; without it the
-// type follows the path's extension. Bundles and routines stay native: LoadBundleSync answers
-// whether the bundle is open.
+// type follows the path's extension. LoadBundleSync answers whether the bundle is open; the
+// other bundle operations hand out the engine's AssetBundle objects, and the maps (the open
+// bundles, bundleRefs) arrive as tables copied at the call. The stepwise routines (LoadPrefab,
+// ScreenShootToTex2d, ...) are started on the launcher's routine host, the frame loop's
+// home for routines scripts ask for; they run on without the script holding anything.
 
 #include <cctype>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/Main.h"
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/LuaError.h"
 #include "lua/bind/ScriptFace.h"
@@ -59,6 +64,8 @@ std::shared_ptr<engine::Object> GetAsset(ResMgr& mgr, const std::string& name, s
                               "' is unknown; name it as the third argument (\"TextAsset\", \"Texture2D\", ...)");
 }
 
+void Start(engine::Routine routine) { rook::Main::RoutineHost().StartCoroutine(std::move(routine)); }
+
 }  // namespace
 
 ROOK_SCRIPT_FACE(ResMgr) {
@@ -85,12 +92,23 @@ ROOK_SCRIPT_FACE(ResMgr) {
         .Function("GetSteamingAssetPath", &ResMgr::GetSteamingAssetPath)
         // Manifest and bundles.
         .Function("PreloadManifest", &ResMgr::PreloadManifest)
+        .Function("GetConfBundle", &ResMgr::GetConfBundle)
+        .Function("GetBundleSetting", [] { return ResMgr::GetBundleSetting(); })
+        .Function("GetBundlePackStrategy", [](SV relPath) { return ResMgr::GetBundlePackStrategy(relPath); })
+        .Function("LoadBundleFromFile", [](SV relPath, std::optional<bool> containDocFiles) {
+            return ResMgr::LoadBundleFromFile(relPath, containDocFiles.value_or(false));
+        })
         .Function("LoadBundleSync", [](SV relPath, std::optional<bool> isDep) {
             return ResMgr::LoadBundleSync(relPath, isDep.value_or(false)) != nullptr;
         })
         .Function("GetBundleName", &ResMgr::GetBundleName)
         .Function("GetAssetName", [](std::optional<std::string> path) { return ResMgr::GetAssetName(path); })
         .Function("pathToAbName", [](std::optional<std::string> path) { return ResMgr::pathToAbName(path); })
+        .Function("GetLoadedBundlesDic", [] {
+            const auto& open = ResMgr::GetLoadedBundlesDic();
+            return std::map<std::string, std::shared_ptr<engine::AssetBundle>>(open.begin(), open.end());
+        })
+        .Function("GetRelPathBundle", &ResMgr::GetRelPathBundle)
         .Function("GetRelPathBundleLoaded", &ResMgr::GetRelPathBundleLoaded)
         .Function("GetHeldDependencies", &ResMgr::GetHeldDependencies)
         // Assets.
@@ -107,10 +125,16 @@ ROOK_SCRIPT_FACE(ResMgr) {
         .Method("GetText", &ResMgr::GetText)
         .Method("LoadBytesFromBundle", &ResMgr::LoadBytesFromBundle)
         .Method("GetSprite", &ResMgr::GetSprite)
+        .Method("LoadPrefab", [](ResMgr& m, std::string prefabName) { Start(m.LoadPrefab(std::move(prefabName))); })
+        .Method("LoadMaterial",
+                [](ResMgr& m, std::string materialName) { Start(m.LoadMaterial(std::move(materialName))); })
+        .Method("LoadSpriteAtlas",
+                [](ResMgr& m, std::string atlasName) { Start(m.LoadSpriteAtlas(std::move(atlasName))); })
         .Method("SetLanguage", &ResMgr::SetLanguage)
         .Method("ChangeLanguage", &ResMgr::ChangeLanguage)
         // Images.
         .Method("GetTexture2DByFullPath", &ResMgr::GetTexture2DByFullPath)
+        .Method("ScreenShootToTex2d", [](ResMgr& m) { Start(m.ScreenShootToTex2d()); })
         .Method("GetScreenShot", &ResMgr::GetScreenShot)
         .Method("GetLinkMultiplePath", &ResMgr::GetLinkMultiplePath)
         .Field("width", &ResMgr::width)
@@ -164,6 +188,14 @@ ROOK_SCRIPT_FACE(ResMgr) {
         .Method("RemoveBundleSelfReleaseMapByName", &ResMgr::RemoveBundleSelfReleaseMapByName)
         .Method("RealeaseBundleHandle", &ResMgr::RealeaseBundleHandle)
         .Function("DisposeAll", &ResMgr::DisposeAll)
+        .StaticProperty("bundleRefs", [] {
+            const auto& refs = ResMgr::GetBundleRefs();
+            return std::map<std::string, rook::RefInfo>(refs.begin(), refs.end());
+        })
+        .Function("GetBundleRefs", [] {
+            const auto& refs = ResMgr::GetBundleRefs();
+            return std::map<std::string, rook::RefInfo>(refs.begin(), refs.end());
+        })
         .Field("bundleSelfReleaseMap", &ResMgr::bundleSelfReleaseMap)
         .Field("bundleReleaseMap", &ResMgr::bundleReleaseMap)
         .Field("tempList", &ResMgr::tempList)

@@ -38,9 +38,9 @@ TEST_F(LuaResourcesTest, LookupsAnswerTypeAndPathAsTwoValues) {
 }
 
 TEST_F(LuaResourcesTest, ResourcePathAndFileReads) {
-    EXPECT_EQ(Eval<std::string>("ResourcePath('ui/main.txt'):InAppContent()"), "hello");
-    EXPECT_TRUE(Eval<bool>("ResourcePath('ui/none.txt'):PathInApp() == nil"));
-    EXPECT_TRUE(Eval<bool>("ResourcePath('../escape.txt'):CurrentPath() == nil"));
+    EXPECT_EQ(Eval<std::string>("ResourcePath('ui/main.txt').InAppContent"), "hello");
+    EXPECT_TRUE(Eval<bool>("ResourcePath('ui/none.txt').PathInApp == nil"));
+    EXPECT_TRUE(Eval<bool>("ResourcePath('../escape.txt').CurrentPath == nil"));
     EXPECT_EQ(Eval<std::string>("ResMgr.LoadFileBytes('ui/main.txt', false)"), "hello");
     EXPECT_TRUE(Eval<bool>("ResMgr.IsReadDirect()"));
     EXPECT_TRUE(Eval<bool>("ResMgr.IsBiggerThan('1.10.0', '1.9.0') and not ResMgr.IsBiggerThan('1.0', '0.9.0')"));

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,11 +16,23 @@
 #include <variant>
 #include <vector>
 
+#include "lua/bind/Event.h"
+#include "platform/engine/math/Math.h"
+#include "platform/engine/math/Rect.h"
 #include "util/Util/UtilError.h"
 
 namespace rook::lua {
 class LuaRef;
 }
+
+namespace rook::engine {
+class Component;
+class GameObject;
+class Material;
+class Sprite;
+class Texture2D;
+class Transform;
+}  // namespace rook::engine
 
 namespace rook {
 
@@ -31,6 +44,8 @@ public:
 
     // The native library that holds "escape" and "strip".
     static constexpr std::string_view LUADLL = "zelua";
+    // A slot for scripts; the shell itself neither raises nor watches it.
+    static inline Event<> Click;
 
     // --- Compression: gzip (RFC 1952) at level 6; zip archives through libzip.
     static Bytes Zip(std::string_view bytes);
@@ -99,6 +114,9 @@ public:
     static std::string GetPlatformUrl();
     // The last local address of the family (0 IPv4, 1 IPv6), "" when there is none.
     static std::string GetLocalIP(int32_t Addfam);
+    // Asks the platform for the advertising identifier; its arrival raises "SetAdVertisingID"
+    // on the event bus (AdvertisingIdArrived).
+    static void GetDeviceAdId();
     static void SetMultiTouchEnabled(bool value);
     static void MonoGc();
     static void ResourcesUnloadUnusedAssets();
@@ -131,6 +149,35 @@ public:
     // Uniform in min .. max, both included.
     static double Random(double min, double max);
 
+    // --- Scene objects and engine assets. Destroyed or missing objects answer null.
+    // The object at the relative path `subnode` below `go`, or below `go`'s parent.
+    static std::shared_ptr<engine::GameObject> Child(const std::shared_ptr<engine::GameObject>& go, std::string_view subnode);
+    static std::shared_ptr<engine::GameObject> Peer(const std::shared_ptr<engine::GameObject>& go, std::string_view subnode);
+    // The component of the type named `typeName` on the object at `subnode` below `go`.
+    static std::shared_ptr<engine::Component> Get(const std::shared_ptr<engine::GameObject>& go, std::string_view subnode,
+                                                  std::string_view typeName);
+    // Destroys every component of the type named `typeName` on `go`, then adds a new one. The
+    // Transform cannot be replaced: asking raises UtilError.
+    static std::shared_ptr<engine::Component> Add(const std::shared_ptr<engine::GameObject>& go, std::string_view typeName);
+    // Destroys every child of `go` at the end of the frame, the last child first.
+    static void ClearChild(const std::shared_ptr<engine::GameObject>& go);
+    static std::shared_ptr<engine::Material> GetNewMat(const std::shared_ptr<engine::Material>& mat);
+    // Null, with an error, for a region outside the texture (engine::Sprite::Create).
+    static std::shared_ptr<engine::Sprite> SpriteCreate(const std::shared_ptr<engine::Texture2D>& texture,
+                                                        const engine::Rect& rect, const engine::Vector2& pivot);
+    // Seconds the particle effect below `transform` plays; -1 when it loops, 0 without systems.
+    static float ParticleSystemLength(const std::shared_ptr<engine::Transform>& transform);
+
+    // --- Stored player settings (engine::PlayerPrefs); "" for a key never set.
+    static std::string GetPlayerData(const std::string& key);
+    static void SetPlayerData(const std::string& key, const std::string& value);
+    static void CleanPlayerData();
+
+    // --- The sound-bank manager (SonaraManager).
+    static void PlaySESonaraSound(const std::string& soundId);
+    static void PlayBGMSonaraSound(const std::string& soundId);
+    static void SonaraInitCompoent();
+
     // --- Network (net/UtilSocket.cpp): closes the game-server connection with a Disconnected event.
     static void CloseSocket();
 
@@ -146,5 +193,9 @@ private:
     static inline std::unordered_map<std::string, std::string> cachedMD5;
     static inline std::unordered_map<std::string, std::string> md5ToPath;
 };
+
+// Where the platform hands over the advertising identifier GetDeviceAdId asked for: raises
+// "SetAdVertisingID" with it on the event bus.
+void AdvertisingIdArrived(const std::string& id);
 
 }  // namespace rook

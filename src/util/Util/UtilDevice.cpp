@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "lua/ZeluaEvent.h"
 #include "platform/engine/device/Platform.h"
 #include "platform/engine/device/SystemInfo.h"
 #include "util/Log.h"
@@ -91,6 +92,14 @@ std::string Util::GetLocalLanguage() { return SystemInfo::systemLanguage(); }
 std::string Util::GetCountry() { return SystemInfo::country(); }
 std::string Util::GetPlatformUrl() { return Platform::PersistentDataPath(); }
 void Util::SetMultiTouchEnabled(bool value) { SystemInfo::SetMultiTouchEnabled(value); }
+
+void Util::GetDeviceAdId() {
+    // The device stand-in has no advertising service, so no identifier will arrive; a platform
+    // that has one hands it to AdvertisingIdArrived.
+    Log::Info("GetDeviceAdId: this device offers no advertising identifier");
+}
+
+void AdvertisingIdArrived(const std::string& id) { ZeluaEvent::Raise("SetAdVertisingID", id); }
 
 std::string Util::GetLocalIP(int32_t Addfam) {
     const int family = Addfam == 0 ? AF_INET : Addfam == 1 ? AF_INET6 : AF_UNSPEC;

@@ -9,6 +9,11 @@
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
+#include "platform/engine/assets/Material.h"
+#include "platform/engine/assets/Sprite.h"
+#include "platform/engine/assets/Texture2D.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/scene/Transform.h"
 #include "util/Util/Util.h"
 
 namespace {
@@ -36,6 +41,41 @@ Util::Value ValueOf(const LuaRef& v, const char* function) {
     }
 }
 
+// Lua 5.4 keeps integers and floats apart: Random(0, 10) draws an integer, Random(0.0, 1.0) a
+// real, whatever the values.
+bool IsInteger(const LuaRef& v) {
+    lua_State* L = v.state();
+    if (!L || v.type() != LUA_TNUMBER) return false;
+    v.Push(L);
+    const bool integer = lua_isinteger(L, -1) != 0;
+    lua_pop(L, 1);
+    return integer;
+}
+
+std::string RandomArgument(int n) { return "bad argument #" + std::to_string(n) + " to 'Util.Random' ("; }
+
+int32_t Int32Argument(const LuaRef& v, int n) {
+    try {
+        return v.As<int32_t>();
+    } catch (const std::exception&) {
+        throw rook::lua::LuaError(RandomArgument(n) + "integer out of the 32-bit range)");
+    }
+}
+
+LuaRef Random(const LuaRef& min, const LuaRef& max) {
+    if (min.type() != LUA_TNUMBER) throw rook::lua::LuaError(RandomArgument(1) + "number expected, got " + min.typeName() + ")");
+    if (max.type() != LUA_TNUMBER) throw rook::lua::LuaError(RandomArgument(2) + "number expected, got " + max.typeName() + ")");
+    lua_State* L = min.state();
+    if (IsInteger(min) && IsInteger(max)) {
+        lua_pushinteger(L, Util::Random(Int32Argument(min, 1), Int32Argument(max, 2)));
+    } else {
+        lua_pushnumber(L, Util::Random(min.As<double>(), max.As<double>()));
+    }
+    LuaRef result(L, -1);
+    lua_pop(L, 1);
+    return result;
+}
+
 Varargs Results(std::optional<std::vector<LuaRef>> results) {
     Varargs out;
     if (results) out.values = std::move(*results);
@@ -47,6 +87,7 @@ Varargs Results(std::optional<std::vector<LuaRef>> results) {
 ROOK_SCRIPT_FACE(Util) {
     rook::lua::ClassBuilder<Util>(env, "Util")
         .StaticField("LUADLL", &Util::LUADLL)
+        .StaticEvent("Click", &Util::Click)
         // Compression.
         .Function("Zip", &Util::Zip)
         .Function("Unzip", &Util::Unzip)
@@ -99,6 +140,7 @@ ROOK_SCRIPT_FACE(Util) {
         .Function("GetCountry", &Util::GetCountry)
         .Function("GetPlatformUrl", &Util::GetPlatformUrl)
         .Function("GetLocalIP", &Util::GetLocalIP)
+        .Function("GetDeviceAdId", &Util::GetDeviceAdId)
         .Function("SetMultiTouchEnabled", &Util::SetMultiTouchEnabled)
         .Function("MonoGc", &Util::MonoGc)
         .Function("ResourcesUnloadUnusedAssets", &Util::ResourcesUnloadUnusedAssets)
@@ -120,8 +162,25 @@ ROOK_SCRIPT_FACE(Util) {
         .Function("Int", [](const LuaRef& o) { return Util::Int(ValueOf(o, "Util.Int")); })
         .Function("Long", [](const LuaRef& o) { return Util::Long(ValueOf(o, "Util.Long")); })
         .Function("Float", [](const LuaRef& o) { return Util::Float(ValueOf(o, "Util.Float")); })
-        .Function("Random", [](int32_t min, int32_t max) { return Util::Random(min, max); })
-        .Function("Random", [](double min, double max) { return Util::Random(min, max); })
+        .Function("Random", &Random)
+        // Scene objects and engine assets.
+        .Function("Child", &Util::Child)
+        .Function("Peer", &Util::Peer)
+        // Component types go by name: Util.Get(go, "a/b", "Image"), Util.Add(go, "Image").
+        .Function("Get", &Util::Get)
+        .Function("Add", &Util::Add)
+        .Function("ClearChild", &Util::ClearChild)
+        .Function("GetNewMat", &Util::GetNewMat)
+        .Function("SpriteCreate", &Util::SpriteCreate)
+        .Function("ParticleSystemLength", &Util::ParticleSystemLength)
+        // Stored player settings.
+        .Function("GetPlayerData", &Util::GetPlayerData)
+        .Function("SetPlayerData", &Util::SetPlayerData)
+        .Function("CleanPlayerData", &Util::CleanPlayerData)
+        // The sound-bank manager.
+        .Function("PlaySESonaraSound", &Util::PlaySESonaraSound)
+        .Function("PlayBGMSonaraSound", &Util::PlayBGMSonaraSound)
+        .Function("SonaraInitCompoent", &Util::SonaraInitCompoent)
         // Network.
         .Function("CloseSocket", &Util::CloseSocket)
         // Script calls: the function's results, or nothing when there is no such function.

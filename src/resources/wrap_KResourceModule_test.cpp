@@ -1,0 +1,105 @@
+// KResourceModule as scripts see it: every member under its name and of its kind, and the
+// settable fields written back.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lua/bind/LuaEnv.h"
+#include "resources/KResourceModule.h"
+#include "testing/ContentTest.h"
+#include "testing/ScriptFaceKinds.h"
+
+namespace rook {
+namespace {
+
+using testing::ContentTest;
+using testing::RootKind;
+
+using testing::kKindProbe;
+
+class LuaKResourceModule : public ContentTest {
+protected:
+    void SetUp() override {
+        ContentTest::SetUp();
+        InApp("version.txt", "1.0.0");
+        UseRoot(RootKind::WindowsFolder);
+        KResourceModule::Instance(false);
+    }
+    std::string Kind(lua::LuaEnv& env, const std::string& name) {
+        return env.DoString(kKindProbe)[0].Call<std::string>(env.Global("KResourceModule"), name);
+    }
+};
+
+TEST_F(LuaKResourceModule, EveryMemberHasItsKind) {
+    lua::LuaEnv env;
+    struct Member {
+        const char* name;
+        const char* kind;
+    } members[] = {
+        {"VersionFileName", "string"},
+        {"StageFileName", "string"},
+        {"BundlesDirName", "string"},
+        {"BundlesBuildRelPath", "string"},
+        {"ProductRelPath", "string"},
+        {"ToolsPath", "string"},
+        {"UseDocFiles", "boolean"},
+        {"DocumentPathWithProtocol", "string"},
+        {"ProductPath", "string"},
+        {"ProductPathWithProtocol", "string"},
+        {"ApplicationPath", "string"},
+        {"BundlesPathRelative", "string"},
+        {"BuildPlatformName", "string"},
+        {"DocumentPath", "string"},
+        {"EditorProductFullPath", "string"},
+        {"EditorToolsFullPath", "string"},
+        {"Instance", "function"},
+        {"GetIsSimulateHotUpdate", "function"},
+        {"GetBuildPlatformName", "function"},
+        {"GetFileProtocol", "function"},
+        {"GetAppDataPath", "function"},
+        {"GetResourceFullPath", "function"},
+        {"TryGetDocumentResourceUrl", "function"},
+        {"TryGetInAppStreamingUrl", "function"},
+        {"IsStreamingAssetsExists", "function"},
+        {"LoadSyncFromStreamingAssets", "function"},
+        {"ReadAllBytes", "function"},
+        {"EditorActiveBuildTarget", "function"},
+    };
+    for (const auto& m : members) EXPECT_EQ(Kind(env, m.name), m.kind) << m.name;
+}
+
+TEST_F(LuaKResourceModule, PropertiesReadAsTheirValues) {
+    lua::LuaEnv env;
+    struct Case {
+        const char* expression;
+        std::string expected;
+    } cases[] = {
+        {"KResourceModule.DocumentPath .. 'x'", KResourceModule::DocumentPath() + "x"},
+        {"KResourceModule.EditorProductFullPath", KResourceModule::EditorProductFullPath()},
+        {"KResourceModule.EditorToolsFullPath", KResourceModule::EditorToolsFullPath()},
+        {"KResourceModule.BuildPlatformName", KResourceModule::GetBuildPlatformName()},
+        {"KResourceModule.ProductPath", KResourceModule::ProductPath()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(env.DoString(std::string("return ") + c.expression)[0].As<std::string>(), c.expected) << c.expression;
+    }
+}
+
+TEST_F(LuaKResourceModule, SettableFieldsWriteAndPropertiesRefuse) {
+    lua::LuaEnv env;
+    const std::string saved = KResourceModule::DocumentPathWithProtocol;
+    env.DoString("KResourceModule.UseDocFiles = false  KResourceModule.DocumentPathWithProtocol = 'file:///elsewhere/'");
+    EXPECT_FALSE(KResourceModule::UseDocFiles);
+    EXPECT_EQ(KResourceModule::DocumentPathWithProtocol, "file:///elsewhere/");
+    KResourceModule::DocumentPathWithProtocol = saved;
+    KResourceModule::UseDocFiles = true;
+    // The roots are fixed once made: their properties have no setter.
+    for (const char* name : {"DocumentPath", "ProductPath", "EditorProductFullPath", "BundlesDirName"}) {
+        EXPECT_THROW(env.DoString(std::string("KResourceModule.") + name + " = 'x'"), lua::LuaError) << name;
+    }
+    EXPECT_EQ(KResourceModule::DocumentPath().back(), '/');
+}
+
+}  // namespace
+}  // namespace rook
