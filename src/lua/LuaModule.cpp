@@ -8,6 +8,7 @@
 #include "lua/bind/LuaError.h"
 #include "lua/bind/modules/BuiltinModules.h"
 #include "resources/ResMgr/ResMgr.h"
+#include "sdk/InitSdk.h"
 #include "util/AsciiCase.h"
 #include "util/Log.h"
 
@@ -34,8 +35,8 @@ std::string QuotedBody(std::string_view name) {
     return out;
 }
 
-// Tracking goes to the SDK facade once it exists; until then the event is only logged.
-void TrackGameEvent(std::string_view name) { Log::Info("trackGameEventVq {0}", name); }
+// The start-up milestones of the Lua host go to the SDK facade's event reports.
+void TrackGameEvent(const std::string& name) { InitSdk::trackGameEventVq(name, "", ""); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppSettings.h"
+#include "lua/LuaModule.h"
 #include "lua/ZeluaEvent.h"
 #include "lua/bind/LuaEnv.h"
 #include "platform/android/JavaStandIn.h"
@@ -228,6 +229,16 @@ TEST_F(InitSdkSecrets, TheAppKeyNeverShowsInClear) {
         for (const std::string& arg : entry.args) EXPECT_THAT(arg, Not(HasSubstr(key)));
     }
     EXPECT_THAT(AllLines(), Not(HasSubstr(key)));
+}
+
+// The Lua host reports its start to the SDK layer once per process, when it is first made.
+TEST_F(InitSdkCalls, TheLuaHostsFirstStartIsReported) {
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() > 1) GTEST_SKIP() << "needs a process of its own";
+    InstallLayer();
+    const std::size_t from = JournalSize();
+    LuaModule::Instance();
+    EXPECT_THAT(JavaCalls(from), ::testing::ElementsAre(Call(R"(track("StartLuaEnv", "", ""))"),
+                                                       Call(R"(track("LuaEnvRegisterAll", "", ""))")));
 }
 
 // --- Messages from the layer.

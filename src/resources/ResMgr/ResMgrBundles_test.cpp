@@ -388,8 +388,9 @@ TEST_F(ResMgrManifest, AMissingManifestBundleRaisesAfterASecondTry) {
     } catch (const FileError& e) {
         EXPECT_THAT(e.what(), HasSubstr("Bundles/Android/Android"));
     }
-    EXPECT_TRUE(Logged("funnel PreloadManifest PreloadManifest: path: Bundles/Android/Android, fullPath: , "
-                       "pathType: Invalid"));
+    EXPECT_TRUE(Logged("PreloadManifest: path: Bundles/Android/Android, fullPath: , pathType: Invalid"));
+    // The funnel event goes to the gate's event reports (here there is no gate to take it).
+    EXPECT_TRUE(Logged("InitSdk.TrackGameEvent: event PreloadManifest not reported"));
     EXPECT_EQ(Read(doc / "transfered_version.txt"), "1.0.0");  // the status was cleared
     EXPECT_EQ(ResMgr::GetManifest(), nullptr);
 }

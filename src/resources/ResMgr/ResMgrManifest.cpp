@@ -3,12 +3,14 @@
 #include <exception>
 #include <string>
 
+#include "app/LossTrack.h"
 #include "platform/engine/assets/AssetBundle.h"
 #include "platform/engine/assets/AssetBundleManifest.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr/ResMgr.h"
 #include "resources/ResMgr/ResMgrState.h"
 #include "update/GameVersion.h"
+#include "util/Format.h"
 #include "util/Log.h"
 
 namespace rook {
@@ -66,9 +68,10 @@ void ResMgr::PreloadManifest() {
     }
     if (!s.mainAssetBundle) {
         const auto found = KResourceModule::GetResourceFullPath(fullRelPath, false, false);
-        // Funnel tracking stands in as an error line with the event's category, step and value.
-        Log::Error("funnel PreloadManifest PreloadManifest: path: {0}, fullPath: {1}, pathType: {2}", fullRelPath,
-                   found.fullPath.value_or(""), PathTypeName(found.type));
+        const std::string value = Format("path: {0}, fullPath: {1}, pathType: {2}", fullRelPath,
+                                         found.fullPath.value_or(""), PathTypeName(found.type));
+        Log::Error("PreloadManifest: {0}", value);
+        LossTrack::AddEvent("PreloadManifest", "PreloadManifest", value);
         throw FileError("PreloadManifest: the manifest bundle " + fullRelPath + " cannot be loaded");
     }
     s.assetBundleManifest = s.mainAssetBundle->LoadAsset<engine::AssetBundleManifest>("AssetBundleManifest");
