@@ -132,8 +132,7 @@ std::string HULoading::formatSize(float d, float t) {
 }
 
 void HULoading::SetLoadingPercent(float percent, int64_t finishedSize, int64_t totalSize) {
-    // The milestones belong to an opening of the screen; a closed screen reports none.
-    if (!Screen()) return;
+    // The texts and the bar are silent while the screen is closed; the milestones are not.
     std::string text = GameVersion::IsWhiteDevice
                            ? formatSize(static_cast<float>(finishedSize), static_cast<float>(totalSize))
                            : formatPercent(percent);

@@ -25,6 +25,14 @@ using engine::LogType;
 
 class HULoadingTest : public testing::HotUpdateTest {};
 
+// The milestone keys reported so far, in order.
+std::vector<int32_t> Reported() {
+    std::vector<int32_t> keys;
+    for (const auto& [key, done] : HULoading::reported)
+        if (done) keys.push_back(key);
+    return keys;
+}
+
 TEST_F(HULoadingTest, OpenBuildsOneFullScreenScreenAndOpenAgainKeepsIt) {
     HULoading::Open();
     ASSERT_TRUE(HULoading::ins);
@@ -103,7 +111,6 @@ TEST_F(HULoadingTest, WhileClosedTheTextsAndAlertsDoNothingButTheTipIsLookedUp) 
     HULoading::SetLoadingTipUp("检测版本更新");
     HULoading::SetLoadingTip("login_failed");
     HULoading::setProgress(0.5);
-    HULoading::SetLoadingPercent(0.5f, 5, 10);
     HULoading::SetTransferPercent(1, 2);
     HULoading::SetFileCheckPercent(1, 2);
     HULoading::AlertUpdateApp();
@@ -115,6 +122,10 @@ TEST_F(HULoadingTest, WhileClosedTheTextsAndAlertsDoNothingButTheTipIsLookedUp) 
     EXPECT_TRUE(HULoading::reported.empty());
     EXPECT_TRUE(LoadingTip::tips.contains("login_failed"));
     EXPECT_EQ(Count(LogType::Log) + Count(LogType::Error), 0) << AllLines();
+    // Download progress still reports its milestones.
+    HULoading::SetLoadingPercent(0.5f, 5, 10);
+    EXPECT_EQ(RootChildren(), 0);
+    EXPECT_EQ(Reported(), std::vector<int32_t>{50});
 }
 
 TEST_F(HULoadingTest, TheLinesAndTheProgressBar) {
@@ -187,13 +198,6 @@ TEST_F(HULoadingTest, TransferAndFileCheckProgress) {
         EXPECT_NEAR(Screen().m_progressBar->value(), c.value, 1e-4);
     }
     EXPECT_TRUE(HULoading::reported.empty());  // only downloads report milestones
-}
-
-std::vector<int32_t> Reported() {
-    std::vector<int32_t> keys;
-    for (const auto& [key, done] : HULoading::reported)
-        if (done) keys.push_back(key);
-    return keys;
 }
 
 TEST_F(HULoadingTest, EachMilestoneIsReportedOncePerOpening) {
