@@ -1,9 +1,5 @@
 #include "update/DownloadTask.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -22,12 +18,8 @@ namespace {
 
 // fsync of `file`; why it failed, "" when it did not.
 std::string Flush(const std::string& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::string("cannot open for flushing: ") + std::strerror(errno);
-    std::string problem;
-    if (::fsync(fd) != 0) problem = std::string("cannot flush to disk: ") + std::strerror(errno);
-    ::close(fd);
-    return problem;
+    const int err = engine::AtomicFile::Flush(file);
+    return err == 0 ? "" : std::string("cannot flush to disk: ") + std::strerror(err);
 }
 
 }  // namespace

@@ -1,17 +1,17 @@
 #include "update/FolderFlush.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <set>
 
+#include "platform/engine/device/AtomicFile.h"
 #include "update/FileVersionList.h"
 
 namespace rook {
 
-std::vector<std::string> FolderFlush::ListedFolders(std::string_view versionList) {
+namespace FolderFlush {
+
+std::vector<std::string> ListedFolders(std::string_view versionList) {
     std::set<std::string> folders;
     size_t start = 0;
     while (start < versionList.size()) {
@@ -34,21 +34,17 @@ std::vector<std::string> FolderFlush::ListedFolders(std::string_view versionList
     return {folders.begin(), folders.end()};
 }
 
-std::vector<std::string> FolderFlush::Flush(const std::string& root, const std::vector<std::string>& folders) {
+std::vector<std::string> Flush(const std::string& root, const std::vector<std::string>& folders) {
     std::vector<std::string> problems;
     std::string base = root;
     if (!base.empty() && base.back() != '/') base += '/';
     for (const std::string& folder : folders) {
         const std::string path = base + folder;
-        const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno != ENOENT) problems.push_back("cannot open " + path + ": " + std::strerror(errno));
-            continue;
-        }
-        if (::fsync(fd) != 0) problems.push_back("cannot flush " + path + ": " + std::strerror(errno));
-        ::close(fd);
+        const int err = engine::AtomicFile::Flush(path, true);
+        if (err != 0 && err != ENOENT) problems.push_back("cannot flush " + path + ": " + std::strerror(err));
     }
     return problems;
 }
 
+}  // namespace FolderFlush
 }  // namespace rook

@@ -60,12 +60,15 @@ void AtomicFile::Write(const std::string& path, std::string_view bytes) {
         Fail("cannot replace", path, err);
     }
     // Make the rename itself durable.
-    std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    Flush(target.has_parent_path() ? target.parent_path().string() : ".", true);
+}
+
+int AtomicFile::Flush(const std::string& path, bool folder) {
+    const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0) return errno;
+    const int flushed = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return flushed;
 }
 
 }  // namespace rook::engine

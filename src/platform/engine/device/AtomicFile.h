@@ -12,6 +12,9 @@ public:
     // Creates the folder when missing. Throws std::runtime_error naming the path on failure;
     // the target is then untouched.
     static void Write(const std::string& path, std::string_view bytes);
+    // fsync of a file, or with `folder` of a folder (which makes the renames in it durable;
+    // anything else is ENOTDIR). Answers 0, or the errno of the open or the flush that failed.
+    static int Flush(const std::string& path, bool folder = false);
 };
 
 }  // namespace rook::engine
