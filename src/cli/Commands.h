@@ -16,5 +16,6 @@ void AddRunCommand(CLI::App& app, Commands& commands);
 void AddPackCommand(CLI::App& app, Commands& commands);
 void AddServeCommand(CLI::App& app, Commands& commands);
 void AddDemoCommand(CLI::App& app, Commands& commands);
+void AddDocCommand(CLI::App& app, Commands& commands);
 
 }  // namespace rook::cli

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     rook::cli::AddPackCommand(app, commands);
     rook::cli::AddServeCommand(app, commands);
     rook::cli::AddDemoCommand(app, commands);
+    rook::cli::AddDocCommand(app, commands);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

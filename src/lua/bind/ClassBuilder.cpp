@@ -1,5 +1,8 @@
 #include "lua/bind/ClassBuilder.h"
 
+#include <string>
+#include <vector>
+
 namespace rook::lua {
 
 namespace detail {
@@ -27,6 +30,9 @@ void ExposeEnum(lua_State* L, std::string_view name, std::initializer_list<EnumV
     detail::PushEnumTable(L, values);
     lua_rawset(L, -3);
     lua_pop(L, 1);
+    std::vector<std::string> names;
+    for (const EnumValue& v : values) names.emplace_back(v.name);
+    detail::RecordEnumeration(L, name, std::move(names));
 }
 
 }  // namespace rook::lua

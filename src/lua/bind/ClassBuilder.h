@@ -33,6 +33,7 @@
 #include "lua/bind/ClassInfo.h"
 #include "lua/bind/ClassTable.h"
 #include "lua/bind/Event.h"
+#include "lua/bind/FaceCatalog.h"
 #include "lua/bind/LuaEnv.h"
 #include "platform/engine/scene/Object.h"
 
@@ -85,6 +86,7 @@ public:
             info_.less = [](void* a, void* b) { return *static_cast<T*>(a) < *static_cast<T*>(b); };
         }
         detail::OpenClass(L_, info_, global);
+        detail::RecordClass(L_, info_, global);
     }
 
     template <class B>
@@ -104,6 +106,7 @@ public:
     template <class F>
     ClassBuilder& Constructor(F factory) {
         StackGuard guard(L_);
+        detail::RecordMember(L_, info_, info_.name, MemberKind::Constructor);
         auto overload = detail::MakeOverload(std::move(factory));
         detail::PushInstanceSlot(L_, info_, detail::kClassTable);
         lua_getmetatable(L_, -1);
@@ -121,6 +124,7 @@ public:
     template <class F>
     ClassBuilder& Function(std::string_view name, F f) {
         StackGuard guard(L_);
+        detail::RecordMember(L_, info_, name, MemberKind::Function);
         auto overload = detail::MakeOverload(std::move(f));
         detail::PushInstanceSlot(L_, info_, detail::kClassTable);
         const int table = lua_gettop(L_);
@@ -141,6 +145,7 @@ public:
     template <class F>
     ClassBuilder& Method(std::string_view name, F f) {
         StackGuard guard(L_);
+        detail::RecordMember(L_, info_, name, MemberKind::Method);
         auto overload = detail::MakeOverload(detail::AsMethod<T>(std::move(f)));
         detail::PushInstanceSlot(L_, info_, detail::kMethods);
         const int methods = lua_gettop(L_);
@@ -166,6 +171,7 @@ public:
             if (std::string_view(event) == own) throw std::logic_error(info_.name + ": " + event + " is the binding's own");
         }
         StackGuard guard(L_);
+        detail::RecordMember(L_, info_, event, MemberKind::Metamethod);
         auto overload = detail::MakeOverload(std::move(f));
         lua_rawgetp(L_, LUA_REGISTRYINDEX, &info_);
         lua_getfield(L_, -1, event);
@@ -202,6 +208,7 @@ public:
     // Lua error while C++ objects are alive (see Protect).
     ClassBuilder& RawFunction(std::string_view name, lua_CFunction f) {
         StackGuard guard(L_);
+        detail::RecordMember(L_, info_, name, MemberKind::Function);
         detail::PushInstanceSlot(L_, info_, detail::kClassTable);
         lua_pushcfunction(L_, f);
         detail::StoreMember(L_, -2, name, info_.name + "." + std::string(name));
@@ -210,6 +217,7 @@ public:
     }
     ClassBuilder& RawMethod(std::string_view name, lua_CFunction f) {
         StackGuard guard(L_);
+        detail::RecordMember(L_, info_, name, MemberKind::Method);
         detail::PushInstanceSlot(L_, info_, detail::kMethods);
         lua_pushcfunction(L_, f);
         StoreInstance(lua_gettop(L_) - 1, name);
@@ -263,6 +271,7 @@ public:
         detail::PushInstanceSlot(L_, info_, detail::kClassTable);
         detail::PushEnumTable(L_, values);
         detail::StoreMember(L_, -2, name, info_.name + "." + std::string(name));
+        detail::RecordMember(L_, info_, name, MemberKind::Enum);
         lua_pop(L_, 1);
         return *this;
     }
@@ -272,17 +281,21 @@ public:
     ClassBuilder& Event(std::string_view name, ::rook::Event<A...> C::*member) {
         static_assert(std::is_base_of_v<C, T>, "the event must be a member of T or of its base");
         ClassOf<::rook::Event<A...>>().install = &detail::EventFace<A...>::Install;
-        return AddProperty(name, [member](const std::shared_ptr<T>& self) {
+        AddProperty(name, [member](const std::shared_ptr<T>& self) {
             return std::shared_ptr<::rook::Event<A...>>(self, &(self.get()->*member));
         });
+        detail::RecordMember(L_, info_, name, MemberKind::Event);
+        return *this;
     }
     // A class-level event: Class.name.
     template <class... A>
     ClassBuilder& StaticEvent(std::string_view name, ::rook::Event<A...>* event) {
         ClassOf<::rook::Event<A...>>().install = &detail::EventFace<A...>::Install;
-        return AddStaticProperty(name, [event]() {
+        AddStaticProperty(name, [event]() {
             return std::shared_ptr<::rook::Event<A...>>(std::shared_ptr<::rook::Event<A...>>(), event);
         });
+        detail::RecordMember(L_, info_, name, MemberKind::ClassEvent);
+        return *this;
     }
 
 private:
@@ -306,6 +319,7 @@ private:
         detail::PushFunction(L_, display, 1, &info_, detail::MakeOverload(std::move(getter)));
         detail::StoreMember(L_, getters, name, display, getters - 1);
         lua_pop(L_, 2);
+        detail::RecordMember(L_, info_, name, MemberKind::Field);
         return *this;
     }
     template <class G, class S>
@@ -317,6 +331,7 @@ private:
         detail::PushFunction(L_, display, 1, &info_, detail::MakeOverload(std::move(setter)));
         detail::StoreMember(L_, -2, name, display);
         lua_pop(L_, 1);
+        detail::RecordMember(L_, info_, name, MemberKind::WritableField);
         return *this;
     }
 
@@ -330,6 +345,7 @@ private:
         detail::PushFunction(L_, display, 1, nullptr, detail::MakeOverload(std::move(getter)));
         detail::StoreMember(L_, getters, name, display, getters - 1);
         lua_pop(L_, 2);
+        detail::RecordMember(L_, info_, name, MemberKind::ClassField);
         return *this;
     }
     template <class G, class S>
@@ -341,6 +357,7 @@ private:
         detail::PushFunction(L_, display, 1, nullptr, detail::MakeOverload(std::move(setter)));
         detail::StoreMember(L_, -2, name, display);
         lua_pop(L_, 1);
+        detail::RecordMember(L_, info_, name, MemberKind::WritableClassField);
         return *this;
     }
 

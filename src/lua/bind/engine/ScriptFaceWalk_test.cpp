@@ -1,0 +1,54 @@
+// The engine stand-in's classes walked from Lua against docs/lua/engine.md.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "lua/bind/LuaEnv.h"
+#include "platform/engine/assets/AnimationClip.h"
+#include "platform/engine/assets/AudioClip.h"
+#include "platform/engine/assets/Material.h"
+#include "platform/engine/assets/Sprite.h"
+#include "platform/engine/assets/TextAsset.h"
+#include "platform/engine/assets/Texture2D.h"
+#include "testing/EngineTest.h"
+#include "testing/ScriptFaceReference.h"
+
+namespace rook::lua {
+namespace {
+
+class EngineFaceWalkTest : public engine::EngineTest {};
+
+TEST_F(EngineFaceWalkTest, EveryMemberIsWhereTheReferenceSays) {
+    LuaEnv env;
+    auto texture = std::make_shared<engine::Texture2D>(4, 4, "tex");
+    env.SetGlobal("texture", texture);
+    env.SetGlobal("textAsset", std::make_shared<engine::TextAsset>("hello", "note"));
+    env.SetGlobal("sprite", engine::Sprite::Create(texture, engine::Rect(0, 0, 2, 2), engine::Vector2(0.5f, 0.5f)));
+    env.SetGlobal("material", std::make_shared<engine::Material>("Standard", "mat"));
+    env.SetGlobal("clip", std::make_shared<engine::AnimationClip>("walk", 1.0f));
+    env.SetGlobal("sound", engine::AudioClip::Create("beep", 100, 1, 8000));
+    // Sprite atlases, animator controllers and bundles are made only from bundle content;
+    // their members are checked against the catalogue and by the bundle tests.
+    const auto problems = testing::WalkFamily(env, "engine",
+                                              {
+                                                  {"GameObject", "GameObject('walk')"},
+                                                  {"Object", "GameObject('walk object')"},
+                                                  {"Component", "GameObject('walk component').transform"},
+                                                  {"Transform", "GameObject('walk transform').transform"},
+                                                  {"Color", "Color(1, 0.5, 0.25, 1)"},
+                                                  {"Rect", "Rect(1, 2, 3, 4)"},
+                                                  {"Vector2", "Vector2(1, 2)"},
+                                                  {"Vector3", "Vector3(1, 2, 3)"},
+                                                  {"Texture2D", "texture"},
+                                                  {"TextAsset", "textAsset"},
+                                                  {"Sprite", "sprite"},
+                                                  {"Material", "material"},
+                                                  {"AnimationClip", "clip"},
+                                                  {"AudioClip", "sound"},
+                                              });
+    for (const auto& p : problems) ADD_FAILURE() << p;
+}
+
+}  // namespace
+}  // namespace rook::lua
