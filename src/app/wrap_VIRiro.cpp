@@ -9,6 +9,7 @@ ROOK_SCRIPT_FACE(VIRiro) {
     using rook::VIRiro;
     rook::lua::ClassBuilder<VIRiro>(env, "VIRiro")
         .Base<rook::engine::Component>()
-        .StaticField("Instance", &VIRiro::Instance)
+        // Set by the component's creation only; scripts read it.
+        .StaticProperty("Instance", [] { return VIRiro::Instance; })
         .Field("fontDict", &VIRiro::fontDict);
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/engine/device/Input.h"
 #include "platform/ui/GButton.h"
 #include "platform/ui/GProgressBar.h"
 #include "platform/ui/GRoot.h"
@@ -253,19 +254,31 @@ void HotUpdateTerminal::HandleKeys(const View& before) {
     if (inputEnded_) return;
     View view = before;
     char buffer[64];
+    // A terminal sends an arrow or function key as one burst starting with ESC; the Escape
+    // key alone is an ESC with nothing after it (or another ESC). It is the back key.
+    auto loneEscape = [this] {
+        if (escape_ != 1) return;
+        escape_ = 0;
+        engine::Input::PressKey(engine::KeyCode::Escape);
+    };
     for (int rounds = 0; rounds < 16; ++rounds) {
         pollfd p{in_, POLLIN, 0};
-        if (poll(&p, 1, 0) <= 0) return;
+        if (poll(&p, 1, 0) <= 0) return loneEscape();
         ssize_t n = read(in_, buffer, sizeof buffer);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
         if (n <= 0) {
             inputEnded_ = true;  // end of input, or a descriptor that cannot be read
-            return;
+            return loneEscape();
         }
         for (ssize_t i = 0; i < n; ++i) {
             unsigned char c = static_cast<unsigned char>(buffer[i]);
             // Arrow and function keys come as escape sequences; their bytes are no answers.
             if (escape_ == 1) {
+                if (c == 0x1B) {
+                    loneEscape();
+                    escape_ = 1;
+                    continue;
+                }
                 escape_ = c == '[' ? 2 : c == 'O' ? 3 : 0;
                 continue;
             }

@@ -3,7 +3,8 @@
 // On a terminal it draws the screen's upper line, a text progress bar and the lower line, and
 // an open alert with its content and its buttons, each with a key ([1] 重新登录 [2] 联系客服
 // [x] close); the block is redrawn in place whenever it changes, and a key typed at the
-// terminal clicks its button. Without a terminal every change of a line, every 10% of
+// terminal clicks its button. The Escape key is the device's back key: it goes to the
+// engine's input, down in the next frame. Without a terminal every change of a line, every 10% of
 // progress and every alert becomes an info log line instead. `rook run` ticks it once a frame.
 //
 // Keys are read without blocking; on a terminal the input goes to raw mode (no echo, no line
@@ -41,7 +42,7 @@ public:
     bool drawing() const { return drawing_; }
 
     // Once a frame, on the main thread: clicks the buttons of the keys typed since the last
-    // tick, then shows what changed.
+    // tick, presses the back key for each lone Escape, then shows what changed.
     void Tick();
 
     // A console line, printed above the drawn block so the block stays whole. Any thread.

@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "platform/engine/device/Application.h"
+#include "platform/engine/device/Input.h"
+#include "platform/engine/scene/Behaviour.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/time/Engine.h"
 #include "testing/HotUpdateTest.h"
 #include "update/screen/LoadingTip.h"
 
@@ -206,8 +210,52 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"RepairClose", [] { HULoading::OnBtnRepairClick(); }, "x", false, false},
                       KeyCase{"EscapeSequencesAreNoAnswer", [] { HULoading::OnBtnRepairClick(); }, "\x1b[1~\x1b[A\x1bOP",
                               true, false},
-                      KeyCase{"OtherKeysAreNoAnswer", [] { HULoading::OnBtnRepairClick(); }, "39q\n ", true, false}),
+                      KeyCase{"OtherKeysAreNoAnswer", [] { HULoading::OnBtnRepairClick(); }, "39q\n ", true, false},
+                      KeyCase{"EscapeIsNoAnswer", [] { HULoading::OnBtnRepairClick(); }, "\x1b", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Counts the frames in which the back key was down.
+class BackKeyProbe : public engine::Behaviour {
+    ROOK_COMPONENT(BackKeyProbe)
+public:
+    int downFrames = 0;
+
+protected:
+    void Update() override {
+        if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) ++downFrames;
+    }
+};
+
+// The Escape key alone is the back key; the escape sequences of other keys, which start with
+// the same byte, are not.
+TEST_F(HotUpdateTerminalTest, EscapeAloneIsTheBackKeyInTheNextFrame) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        int downFrames;
+    };
+    for (const Case& c : {
+             Case{"escape", "\x1b", 1},
+             Case{"escape after a letter", "a\x1b", 1},
+             Case{"escape twice before a frame: one press", "\x1b\x1b", 1},
+             Case{"escape, then an arrow", "\x1b\x1b[A", 1},
+             Case{"arrow", "\x1b[A", 0},
+             Case{"arrow with a modifier", "\x1b[1;5A", 0},
+             Case{"function key", "\x1bOP", 0},
+             Case{"alt and a letter", "\x1bq", 0},
+             Case{"plain keys", "x1 \n", 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        HotUpdateTerminal terminal(in.read, out.write, HotUpdateTerminal::Mode::Log);
+        auto probe = engine::GameObject::Create("Probe")->AddComponent<BackKeyProbe>();
+        engine::Engine::Frame();
+        in.Type(c.keys);
+        terminal.Tick();
+        for (int i = 0; i < 3; ++i) engine::Engine::Frame();
+        EXPECT_EQ(probe->downFrames, c.downFrames);
+        engine::Object::DestroyImmediate(probe->gameObject());
+    }
+}
 
 TEST_F(HotUpdateTerminalTest, AClickThatFailsIsLoggedAndTheRunGoesOn) {
     testing::fs::remove(content / "version.txt");  // the retried check cannot read the installation

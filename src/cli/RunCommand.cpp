@@ -187,7 +187,8 @@ int Run(const RunSettings& s) {
     RunOptions options;
     options.frames = s.frames;
     options.realSeconds = s.seconds;
-    // Asked before every frame: the layer's delayed reports come due on the engine's clock.
+    // Asked before every frame: the layer's delayed reports come due on the engine's clock, and
+    // the keys typed at the terminal (alert answers, Escape as the back key) reach the frame.
     options.until = [&sdk, &terminal] {
         sdk.Tick();
         terminal.Tick();

@@ -7,6 +7,7 @@
 
 #include "lua/LuaModule.h"
 #include "platform/engine/device/Application.h"
+#include "platform/engine/device/Input.h"
 #include "platform/engine/scene/ComponentRegistry.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/Time.h"
@@ -63,8 +64,10 @@ void LuaBehaviour::Init() {
     _cacheTable = LuaModule::Instance().CreateByNew(LuaPath, SelfAs<LuaBehaviour>());
     auto find = [this](const char* name) {
         if (!_cacheTable.isTable()) return lua::LuaRef{};
+        // Only a function is forwarded to: any other value under the name (a script's own
+        // field called "Update") would fail every frame when called.
         lua::LuaRef fn = _cacheTable.Get(name);
-        return fn.isNil() ? lua::LuaRef{} : fn;
+        return fn.isFunction() ? fn : lua::LuaRef{};
     };
     luaAwake = find("Awake");
     luaStart = find("Start");
@@ -118,7 +121,7 @@ void LuaBehaviour::Update() {
         isFocused = focused;
         if (luaChangeFocused.alive()) luaChangeFocused.Call(_cacheTable, focused);
     }
-    if (EscapeKeyDown && EscapeKeyDown() && luaKeyEscape.alive()) luaKeyEscape.Call(_cacheTable);
+    if (luaKeyEscape.alive() && engine::Input::GetKeyDown(engine::KeyCode::Escape)) luaKeyEscape.Call(_cacheTable);
 }
 
 void LuaBehaviour::LateUpdate() {

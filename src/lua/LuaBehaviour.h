@@ -40,8 +40,6 @@ public:
 
     // Set by the launcher: true while it restarts, when no frame event reaches a script.
     static inline std::function<bool()> RestartGuard;
-    // Set by the input stand-in: whether the back key went down this frame.
-    static inline std::function<bool()> EscapeKeyDown;
 
     static inline BehaviourMap Behaviours;
     static inline BehaviourListMap BehaviourList;
@@ -49,6 +47,17 @@ public:
     // Builds the script object and looks its functions up.
     void Init();
     const lua::LuaRef& cacheTable() const { return _cacheTable; }
+
+    // The script object's functions as Init found them (empty handles where it has none).
+    const lua::LuaRef& FunctionAwake() const { return luaAwake; }
+    const lua::LuaRef& FunctionStart() const { return luaStart; }
+    const lua::LuaRef& FunctionUpdate() const { return luaUpdate; }
+    const lua::LuaRef& FunctionLateUpdate() const { return luaLateUpdate; }
+    const lua::LuaRef& FunctionFixedUpdate() const { return luaFixedUpdate; }
+    const lua::LuaRef& FunctionOnDestroy() const { return luaOnDestroy; }
+    const lua::LuaRef& FunctionChangeFocused() const { return luaChangeFocused; }
+    const lua::LuaRef& FunctionChangePaused() const { return luaChangePaused; }
+    const lua::LuaRef& FunctionKeyEscape() const { return luaKeyEscape; }
 
     // Reads "luaModule" (the module path) from a template's fields.
     void Deserialize(const nlohmann::json& fields) override;

@@ -5,6 +5,7 @@
 #include "testing/LuaTest.h"
 #include "lua/ZeluaEvent.h"
 #include "platform/engine/device/Application.h"
+#include "platform/engine/device/Input.h"
 #include "platform/engine/time/Engine.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/Time.h"
@@ -101,6 +102,7 @@ TEST_F(LuaBehaviourTest, DuringARestartOnlyOnDestroyReachesScripts) {
     LuaBehaviour::RestartGuard = [&restarting] { return restarting; };
     engine::Application::SetFocus(false);
     engine::Application::SetPause(true);
+    engine::Input::PressKey(engine::KeyCode::Escape);
     for (int i = 0; i < 3; ++i) engine::Engine::Frame();
     EXPECT_EQ(Calls(), "");
     LuaBehaviour::DisposeLuaTable();
@@ -133,6 +135,113 @@ TEST_F(LuaBehaviourTest, ScriptsAddBehavioursAndTemplatesCarryTheirModule) {
     ASSERT_TRUE(live);
     EXPECT_EQ(live->LuaPath, "Other");
     EXPECT_TRUE(live->cacheTable().isTable());
+}
+
+// The back key: a press goes down in the next frame, whoever pressed it and whenever, and is
+// heard once, right after that frame's "Update" and before its "LateUpdate".
+TEST_F(LuaBehaviourTest, TheBackKeyRunsKeyEscapeOnceInTheFrameItWentDown) {
+    auto go = engine::GameObject::Create("Hero");
+    LuaBehaviour::AddLuaComponent(go, "Rec");
+    engine::Engine::Frame();
+    ClearCalls();
+    Env().DoString("Input.PressKey(KeyCode.Escape)\nInput.PressKey(KeyCode.Escape)\ndownBefore = Input.GetKeyDown(KeyCode.Escape)");
+    EXPECT_FALSE(Global<bool>("downBefore"));  // not before its frame
+    engine::Engine::Frame();
+    EXPECT_EQ(Calls(), "Update KeyEscape LateUpdate");
+    ClearCalls();
+    engine::Engine::Frame();
+    EXPECT_EQ(Calls(), "Update LateUpdate");
+    EXPECT_FALSE(Env().DoString("return Input.GetKeyDown(KeyCode.Escape)")[0].As<bool>());  // nor after it
+}
+
+// Pressed by a script in the middle of a frame: every behaviour hears it in the next frame,
+// each once, and none in the frame of the press.
+TEST_F(LuaBehaviourTest, APressMadeDuringAFrameIsEveryBehavioursInTheNext) {
+    Script("presser.lua", R"(
+local M = {}
+M.__index = M
+function M.New(target) return setmetatable({}, M) end
+function M:Update()
+    seen[#seen + 1] = 'U' .. tostring(Input.GetKeyDown(KeyCode.Escape))
+    if pressNow then pressNow = false; Input.PressKey(KeyCode.Escape) end
+end
+function M:LateUpdate() seen[#seen + 1] = 'L' .. tostring(Input.GetKeyDown(KeyCode.Escape)) end
+function M:KeyEscape() seen[#seen + 1] = 'Esc' end
+return M
+)");
+    Env().DoString("seen = {}");
+    LuaBehaviour::AddLuaComponent(engine::GameObject::Create("A"), "presser");
+    LuaBehaviour::AddLuaComponent(engine::GameObject::Create("B"), "presser");
+    engine::Engine::Frame();
+    Env().DoString("seen = {}; pressNow = true");
+    for (int i = 0; i < 3; ++i) engine::Engine::Frame();
+    EXPECT_EQ(Env().DoString("return table.concat(seen, ' ')")[0].As<std::string>(),
+              "Ufalse Ufalse Lfalse Lfalse "
+              "Utrue Esc Utrue Esc Ltrue Ltrue "
+              "Ufalse Ufalse Lfalse Lfalse");
+}
+
+// A number that names no key (negative, zero, beyond the codes, or one that would wrap round
+// onto Escape in a narrower integer) is never down, and pressing it presses nothing.
+TEST_F(LuaBehaviourTest, KeyCodesThatNameNoKeyAreNeverDown) {
+    Script("prober.lua", R"(
+local M = {}
+M.__index = M
+function M.New(target) return setmetatable({}, M) end
+function M:Update()
+    local downs = {}
+    for _, k in ipairs(codes) do
+        if Input.GetKeyDown(k) then downs[#downs + 1] = tostring(k) end
+    end
+    result = table.concat(downs, ' ')
+end
+return M
+)");
+    Env().DoString(R"(
+codes = {0, -27, math.tointeger(27 + 2^32), math.tointeger(27 + 2^40), (1 << 62) + 27, KeyCode.Escape}
+for i = 1, #codes - 1 do Input.PressKey(codes[i]) end
+)");
+    LuaBehaviour::AddLuaComponent(engine::GameObject::Create("Probe"), "prober");
+    engine::Engine::Frame();
+    EXPECT_EQ(Global<std::string>("result"), "");
+    Env().DoString("Input.PressKey(KeyCode.Escape)");
+    engine::Engine::Frame();
+    EXPECT_EQ(Global<std::string>("result"), "27");  // the probe itself sees a real press
+}
+
+// What a script reads of a behaviour: the functions it forwards to (nil for those its script
+// object lacks), and tables of the behaviours made so far that are the script's own copies.
+TEST_F(LuaBehaviourTest, ScriptsSeeTheForwardedFunctionsAndCopiesOfTheTables) {
+    engine::Engine::Frame();
+    Env().DoString(R"(
+hero = GameObject('Hero')
+b = LuaBehaviour.AddLuaComponent(hero, 'Rec')
+kinds = type(b.luaKeyEscape) .. ' ' .. type(b.luaUpdate) .. ' ' .. type(b.luaFixedUpdate)
+same = LuaBehaviour.BehaviourList[hero] == b
+local list = LuaBehaviour.BehaviourList
+list[hero] = nil
+kept = LuaBehaviour.BehaviourList[hero] == b
+)");
+    EXPECT_EQ(Global<std::string>("kinds"), "function function nil");
+    // A value that is not a function is no function to forward to.
+    Script("odd.lua", R"(
+local M = {}
+M.__index = M
+function M.New(target) return setmetatable({ Update = 5, LateUpdate = 'late' }, M) end
+function M:Start() started = true end
+return M
+)");
+    Env().DoString("odd = LuaBehaviour.AddLuaComponent(GameObject('Odd'), 'odd')");
+    engine::Engine::Frame();
+    EXPECT_TRUE(Global<bool>("started"));
+    EXPECT_FALSE(Logged("failed"));
+    EXPECT_EQ(Env().DoString("return type(odd.luaUpdate) .. ' ' .. type(odd.luaLateUpdate)")[0].As<std::string>(),
+              "nil nil");
+    EXPECT_TRUE(Global<bool>("same"));
+    EXPECT_TRUE(Global<bool>("kept"));
+    EXPECT_NE(Env().DoString("return select(2, pcall(function() b.luaUpdate = print end))")[0].As<std::string>().find(
+                  "luaUpdate"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lua/bind/LuaError.h"
-#include "lua/bind/modules/BuiltinModules.h"
+#include "lua/CustomLuaExtension.h"
 #include "resources/ResMgr/ResMgr.h"
 #include "sdk/InitSdk.h"
 #include "util/AsciiCase.h"
@@ -54,7 +54,7 @@ LuaModule::LuaModule() {
 void LuaModule::CreateEnv() {
     auto env = std::make_unique<lua::LuaEnv>();
     env->AddLoader([](std::string& name) { return CustomLoader(name); });
-    lua::RegisterBuiltinModules(*env);
+    CustomLuaExtension::RegisterAll(*env);
     _luaEnv = std::move(env);
 }
 

@@ -142,5 +142,40 @@ TEST_F(LuaModuleTest, ModuleNamesCannotLeaveTheScriptFolder) {
     EXPECT_THROW(LuaModule::Instance().Import("a'); os.exit(3) --"), LuaError);
 }
 
+// The loader as scripts call it: the chunk and the path it renamed the module to, or nil and
+// the name as given.
+TEST_F(LuaModuleTest, ScriptsCallTheLoaderAndGetTheChunkWithItsPath) {
+    Script("net/network.lua", "return 'net'");
+    Env().DoString(R"(
+chunk, path = LuaModule.Instance:CustomLoader('Net/Network')
+none, asked = LuaModule.Instance:CustomLoader('No/Such')
+)");
+    EXPECT_EQ(Global<std::string>("chunk"), "return 'net'");
+    EXPECT_EQ(Global<std::string>("path"), "net/network.lua");
+    EXPECT_TRUE(Env().Global("none").isNil());
+    EXPECT_EQ(Global<std::string>("asked"), "No/Such");
+    EXPECT_TRUE(Logged("Lua not found: no/such.lua"));
+}
+
+// A script that put its own module under a built-in name gets the native one back; one that
+// took `package` or its preload table away gets nothing registered, and no error.
+TEST_F(LuaModuleTest, RegisterAllPutsTheNativeModulesBackInTheCallingEnvironment) {
+    Env().DoString(R"(
+package.preload.CJson = function() return { fake = true } end
+package.loaded.CJson = nil
+CustomLuaExtension.RegisterAll()
+json = require('CJson').encode({ 1, 2 })
+local preload = package.preload
+package.preload = 5
+CustomLuaExtension.RegisterAll()
+package.preload = preload
+local p = package
+package = nil
+CustomLuaExtension.RegisterAll()
+package = p
+)");
+    EXPECT_EQ(Global<std::string>("json"), "[1,2]");
+}
+
 }  // namespace
 }  // namespace rook

@@ -35,7 +35,7 @@ struct ResourceUrl {
     std::string newUrl;
 };
 
-class KResourceModule {
+class KResourceModule : public std::enable_shared_from_this<KResourceModule> {
 public:
     static constexpr std::string_view VersionFileName = "version.txt";
     static constexpr std::string_view StageFileName = "stage";
@@ -63,6 +63,7 @@ public:
     static void Reset();
     // In the editor, true makes the editor behave like a device (no direct reading).
     static bool GetIsSimulateHotUpdate() { return simulateGameUpdate_; }
+    static bool simulateGameUpdate() { return simulateGameUpdate_; }
 
     // Fixed with the roots; "" before Instance ran.
     static const std::string& ProductPath() { return productPath_; }                          // ends in "/"
@@ -118,7 +119,8 @@ private:
     static bool InAppFileExists(std::string_view url);
     static std::string InAppFolder();
 
-    static inline std::unique_ptr<KResourceModule> instance_;
+    // Shared, so that a script holding the instance keeps a live object across a Reset.
+    static inline std::shared_ptr<KResourceModule> instance_;
     static inline bool simulateGameUpdate_ = false;
     static inline std::string productPath_;
     static inline std::string productPathWithProtocol_;

@@ -24,7 +24,9 @@ ROOK_SCRIPT_FACE(KResourceModule) {
         .StaticField("ToolsPath", &KResourceModule::ToolsPath)
         .StaticField("UseDocFiles", &KResourceModule::UseDocFiles)
         .StaticField("DocumentPathWithProtocol", &KResourceModule::DocumentPathWithProtocol)
-        .Function("Instance", [](std::optional<bool> simulate) { KResourceModule::Instance(simulate.value_or(false)); })
+        .Function("Instance",
+                  [](std::optional<bool> simulate) { return KResourceModule::Instance(simulate.value_or(false)).shared_from_this(); })
+        .StaticProperty("simulateGameUpdate", &KResourceModule::simulateGameUpdate)
         .Function("GetIsSimulateHotUpdate", &KResourceModule::GetIsSimulateHotUpdate)
         .StaticProperty("ProductPath", &KResourceModule::ProductPath)
         .StaticProperty("ProductPathWithProtocol", &KResourceModule::ProductPathWithProtocol)

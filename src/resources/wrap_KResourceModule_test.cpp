@@ -54,6 +54,7 @@ TEST_F(LuaKResourceModule, EveryMemberHasItsKind) {
         {"EditorProductFullPath", "string"},
         {"EditorToolsFullPath", "string"},
         {"Instance", "function"},
+        {"simulateGameUpdate", "boolean"},
         {"GetIsSimulateHotUpdate", "function"},
         {"GetBuildPlatformName", "function"},
         {"GetFileProtocol", "function"},
@@ -99,6 +100,22 @@ TEST_F(LuaKResourceModule, SettableFieldsWriteAndPropertiesRefuse) {
         EXPECT_THROW(env.DoString(std::string("KResourceModule.") + name + " = 'x'"), lua::LuaError) << name;
     }
     EXPECT_EQ(KResourceModule::DocumentPath().back(), '/');
+}
+
+// Instance hands scripts the one instance; its argument counts only on the first call, and
+// simulateGameUpdate shows what that call stored, read-only.
+TEST_F(LuaKResourceModule, TheInstanceIsTheOneMadeAtBoot) {
+    lua::LuaEnv env;
+    EXPECT_TRUE(env.DoString("return KResourceModule.Instance(true) == KResourceModule.Instance()")[0].As<bool>());
+    EXPECT_FALSE(env.DoString("return KResourceModule.simulateGameUpdate")[0].As<bool>());
+    EXPECT_THROW(env.DoString("KResourceModule.simulateGameUpdate = true"), lua::LuaError);
+
+    // After a reset the script's old instance is still an object; the next call makes another.
+    env.DoString("old = KResourceModule.Instance()");
+    KResourceModule::Reset();
+    EXPECT_TRUE(env.DoString("return KResourceModule.Instance(true) ~= old and not IsNull(old)")[0].As<bool>());
+    EXPECT_TRUE(env.DoString("return KResourceModule.simulateGameUpdate and KResourceModule.GetIsSimulateHotUpdate()")[0].As<bool>());
+    KResourceModule::Reset();
 }
 
 }  // namespace

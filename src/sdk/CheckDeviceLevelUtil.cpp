@@ -9,6 +9,8 @@ namespace rook {
 
 DeviceSpecs DeviceSpecs::Current() {
     DeviceSpecs specs;
+    specs.graphicsDeviceVendorID = engine::SystemInfo::graphicsDeviceVendorID();
+    specs.graphicsMemorySize = engine::SystemInfo::graphicsMemorySize();
     specs.processorCount = engine::SystemInfo::processorCount();
     specs.systemMemorySize = engine::SystemInfo::systemMemorySize();
     return specs;

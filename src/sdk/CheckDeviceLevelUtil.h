@@ -15,7 +15,8 @@ struct DeviceSpecs {
     int32_t graphicsMemorySize = 0;
     int32_t systemMemorySize = 0;
 
-    // This device. The headless shell has no graphics device: vendor 0 and no graphics memory.
+    // This device, as SystemInfo reports it (the headless player's software renderer gives
+    // the graphics figures: vendor 0, graphics memory as large as the system memory).
     static DeviceSpecs Current();
 };
 

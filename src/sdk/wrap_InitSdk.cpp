@@ -1,4 +1,6 @@
-// InitSdk for scripts: the class-wide fields, and every operation as InitSdk.Name(...).
+// InitSdk for scripts: the class-wide fields scripts read and write, and every operation as
+// InitSdk.Name(...). The Java handles, the SDK object, the facade's own launch id and the
+// avatar record stay native: the facade keeps them for itself.
 // Permission lists are sequences of names; the JSON objects of NotchHeightInfo and
 // setNewScreenResolution come as JSON text.
 
@@ -42,7 +44,6 @@ ROOK_SCRIPT_FACE(InitSdk) {
         .StaticField("bKickOffline", &InitSdk::bKickOffline)
         .StaticField("bSwitchAccount", &InitSdk::bSwitchAccount)
         .StaticField("bSwitchJson", &InitSdk::bSwitchJson)
-        .StaticField("playerId_Login", &InitSdk::playerId_Login)
         .StaticField("chinaInitStatus", &InitSdk::chinaInitStatus)
         .Function("Init", &InitSdk::Init)
         .Function("OnInitSuccess", &InitSdk::OnInitSuccess)

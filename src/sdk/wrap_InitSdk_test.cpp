@@ -3,6 +3,7 @@
 
 #include "lua/bind/LuaEnv.h"
 #include "lua/bind/LuaError.h"
+#include "sdk/CheckDeviceLevelUtil.h"
 #include "testing/InitSdkTest.h"
 
 namespace rook {
@@ -44,7 +45,8 @@ TEST_F(InitSdkScripts, ScriptsReachTheFacadeAndItsState) {
     EXPECT_EQ(env.Global("safe").As<std::string>(), "");
     EXPECT_TRUE(InitSdk::orvelmontSDKInstance);
     EXPECT_EQ(env.Global("levels").As<std::vector<int>>(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(env.Global("level").As<int>(), 0);  // headless: no graphics device
+    // The device's own rating, as native code gets it.
+    EXPECT_EQ(env.Global("level").As<int>(), static_cast<int>(CheckDeviceLevelUtil::GetDevicePerformanceLevel()));
     EXPECT_EQ(env.Global("lastStep").As<int>(), 35);
     EXPECT_TRUE(env.Global("community").As<bool>());
 }

@@ -1,5 +1,6 @@
-// The iOS SDK objects for scripts: OrvelmontSDKChina.Instance with its (here empty) operations,
-// and the empty OrvelmontSDK, which scripts may make to fill InitSdk.orvelmontSDKInstance.
+// The iOS SDK objects for scripts: OrvelmontSDKChina.Instance (an OrvelmontSDKImpChina) with
+// its (here empty) operations, and the empty OrvelmontSDK, which scripts may make to fill
+// InitSdk.orvelmontSDKInstance.
 
 #include <cstdint>
 #include <memory>
@@ -42,4 +43,7 @@ ROOK_SCRIPT_FACE(OrvelmontSDKChina) {
         .Method("InitWxShare", &OrvelmontSDKChina::InitWxShare)
         .Method("PrepareTouchWithView", &OrvelmontSDKChina::PrepareTouchWithView)
         .Method("GetAppleSafeArea", &OrvelmontSDKChina::GetAppleSafeArea);
+    // The object behind OrvelmontSDKChina.Instance shows as what it is; its members are the
+    // interface's.
+    rook::lua::ClassBuilder<rook::OrvelmontSDKImpChina>(env, "OrvelmontSDKImpChina").Base<OrvelmontSDKChina>();
 }

@@ -19,6 +19,7 @@
 #include "platform/engine/device/Platform.h"
 #include "platform/engine/device/PlayerPrefs.h"
 #include "resources/KResourceModule.h"
+#include "resources/ResMgr/ResMgr.h"
 #include "update/GameVersion.h"
 #include "update/GateConfig.h"
 #include "update/screen/LoadingTip.h"
@@ -126,6 +127,7 @@ protected:
         KResourceModule::Reset();
         LoadingTip::Reset();
         GameVersion::ResetPlatform();
+        ResMgr::ResetLanguage();
     }
 
     static void Put(const fs::path& path, std::string_view bytes) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "lua/bind/Callable.h"
 #include "lua/bind/FaceCatalog.h"
 #include "lua/bind/LuaEnv.h"
 
@@ -72,7 +73,7 @@ inline std::map<std::string, ReferenceClass> ReadReference(const std::string& fa
 inline std::vector<std::string> WalkFamily(lua::LuaEnv& env, const std::string& family,
                                            const std::map<std::string, std::string>& instances) {
     static const char* const kWalk = R"(
-        local cls, obj, name, kind = ...
+        local cls, obj, name, kind, boundKind = ...
         local function probe(owner, n)
             local ok, v = pcall(function() return owner[n] end)
             if not ok or v == nil then return 'missing' end
@@ -113,10 +114,11 @@ inline std::vector<std::string> WalkFamily(lua::LuaEnv& env, const std::string& 
         if v == 'missing' then return 'missing' end
         if kind == 'function' or kind == 'method' then
             if type(v) ~= 'function' then return type(v) end
-            local ran, err = pcall(v, {})
-            local isMethod = not ran and tostring(err):find('bad self', 1, true) ~= nil
             if kind == 'method' and obj ~= nil and type(probe(obj, name)) ~= 'function' then return 'missing on the object' end
-            return isMethod and 'method' or 'function'
+            -- Told apart by the binding, without calling: a raw C function could be either.
+            local bound = boundKind(v)
+            if bound == 0 then return kind end
+            return bound == 2 and 'method' or 'function'
         end
         if kind == 'enum' then
             if type(v) ~= 'table' then return type(v) end
@@ -124,12 +126,27 @@ inline std::vector<std::string> WalkFamily(lua::LuaEnv& env, const std::string& 
             return kind
         end
         if kind == 'event' or kind == 'class event' then return isEvent(v) and kind or type(v) end
-        if type(v) == 'function' then return 'function' end
+        if type(v) == 'function' then
+            -- A field may hold a function; only a field answers to assignment as one.
+            local ok, err = pcall(function() owner[name] = v end)
+            local prefix = classLevel and 'class field' or 'field'
+            if ok and not classLevel then return 'writable ' .. prefix end
+            if not ok and tostring(err):find('read-only', 1, true) then return prefix end
+            if ok and classLevel and rawget(owner, name) == nil then return 'writable ' .. prefix end
+            if ok then rawset(owner, name, nil) end  -- the class table took it as a script's own field
+            return 'function'
+        end
         local prefix = classLevel and 'class field' or 'field'
         if pcall(function() owner[name] = v end) then return 'writable ' .. prefix end
         return prefix
     )";
     lua::LuaRef walk = env.DoString(std::string("return function(...) ") + kWalk + " end", "=walk")[0];
+    lua_pushcfunction(env.state(), [](lua_State* L) {
+        lua_pushinteger(L, lua::detail::BoundKind(L, 1));
+        return 1;
+    });
+    lua::LuaRef boundKind(env.state(), -1);
+    lua_pop(env.state(), 1);
     std::vector<std::string> problems;
     bool any = false;
     for (const auto& [name, cls] : ReadReference(family)) {
@@ -145,7 +162,7 @@ inline std::vector<std::string> WalkFamily(lua::LuaEnv& env, const std::string& 
             if (obj.isNil()) problems.push_back(name + ": the instance expression " + it->second + " answers nil");
         }
         for (const auto& [member, kind] : cls.members) {
-            const std::string found = walk.Call<std::string>(table, obj, member, kind);
+            const std::string found = walk.Call<std::string>(table, obj, member, kind, boundKind);
             if (found != kind) problems.push_back(name + "." + member + ": the reference says " + kind + ", Lua finds " + found);
         }
     }

@@ -28,6 +28,10 @@ public:
     static void WatchPerformance(std::string_view outputStr, const std::function<void()>& del);
     static void WatchPerformance(const std::function<void()>& del);
 
+    // The timing stack: the start time (seconds since start-up) and key of each slot, and how
+    // many slots are open. Slots above the depth keep what their last timing left there.
+    static const std::array<double, RecordSlots>& RecordTime() { return recordTime_; }
+    static const std::array<std::string, RecordSlots>& RecordKey() { return recordKey_; }
     static int RecordPos() { return recordPos_; }
 
 private:

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/LuaRef.h"
@@ -74,6 +75,10 @@ ROOK_SCRIPT_FACE(Debuger) {
             const LuaRef& fn = Callable(del, "Debuger.WatchPerformance");
             Debuger::WatchPerformance([&fn] { fn.Call(); });
         })
+        // The slots read as 1-based tables, copies of the stack at the time of reading.
+        .StaticProperty("RecordTime", [] { return std::vector<double>(Debuger::RecordTime().begin(), Debuger::RecordTime().end()); })
+        .StaticProperty("RecordKey",
+                        [] { return std::vector<std::string>(Debuger::RecordKey().begin(), Debuger::RecordKey().end()); })
         .StaticProperty("RecordPos", &Debuger::RecordPos)
         .StaticProperty("RecordSlots", [] { return Debuger::RecordSlots; });
 }

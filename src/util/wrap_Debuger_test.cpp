@@ -106,6 +106,24 @@ TEST_F(LuaDebugerTest, TimingsNestAndReport) {
     EXPECT_EQ(Debuger::RecordPos(), 0);
 }
 
+// The stack reads as two tables of all the slots; a closed slot keeps its last key.
+TEST_F(LuaDebugerTest, TheTimingStackReadsAsTablesOfItsSlots) {
+    Run("Debuger.BeginRecordTime('load') Debuger.BeginRecordTime('parse')\n"
+        "keys, times, depth = Debuger.RecordKey, Debuger.RecordTime, Debuger.RecordPos\n"
+        "Debuger.EndRecordTime(false)\n"
+        "after = Debuger.RecordKey");
+    EXPECT_EQ(env.Global("depth").As<int>(), 2);
+    const auto keys = env.Global("keys").As<std::vector<std::string>>();
+    const auto times = env.Global("times").As<std::vector<double>>();
+    ASSERT_EQ(keys.size(), static_cast<size_t>(Debuger::RecordSlots));
+    ASSERT_EQ(times.size(), static_cast<size_t>(Debuger::RecordSlots));
+    EXPECT_EQ(keys[0], "load");
+    EXPECT_EQ(keys[1], "parse");
+    EXPECT_GE(times[1], times[0]);
+    EXPECT_EQ(env.Global("after").As<std::vector<std::string>>()[1], "parse");
+    EXPECT_NE(ErrorOf("Debuger.RecordKey = {}"), "(no error)");
+}
+
 TEST_F(LuaDebugerTest, TimingsBeyondTheSlotsOrNoneOpenAreErrors) {
     EXPECT_NE(ErrorOf("Debuger.EndRecordTime(false)").find("EndRecordTime: no timing open"), std::string::npos);
     const std::string error = ErrorOf("for i = 1, Debuger.RecordSlots + 1 do Debuger.BeginRecordTime('t' .. i) end");

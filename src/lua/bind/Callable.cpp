@@ -113,6 +113,12 @@ void PushFunction(lua_State* L, std::string name, int first, const ClassInfo* se
     lua_pushcclosure(L, &CallFunctionSet, 1);
 }
 
+int BoundKind(lua_State* L, int index) {
+    const FunctionSet* set = ToFunctionSet(L, index);
+    if (!set) return 0;
+    return set->self ? 2 : 1;
+}
+
 void RelaxArity(lua_State* L, int index) {
     if (FunctionSet* set = ToFunctionSet(L, index)) set->strictArity = false;
 }

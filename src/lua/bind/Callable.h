@@ -86,6 +86,10 @@ struct FunctionSet {
 void PushFunction(lua_State* L, std::string name, int first, const ClassInfo* self, std::unique_ptr<Overload> overload);
 // Lets the bound function at `index` take extra arguments (metamethods).
 void RelaxArity(lua_State* L, int index);
+// What the value at `index` is as a bound function: 1 a class-level function, 2 an instance
+// member (it checks its self), 0 anything else (raw C functions, Lua functions, other values).
+// For tools that inspect a script face without calling into it.
+int BoundKind(lua_State* L, int index);
 // Adds the overload to the bound function at `index`, taking it; false, leaving it, when the
 // value there is no bound function.
 bool AddOverload(lua_State* L, int index, std::unique_ptr<Overload>& overload);

@@ -2,6 +2,7 @@
 
 #include "platform/ui/GTextField.h"
 #include "platform/ui/PackageItem.h"
+#include "platform/ui/Translations.h"
 
 namespace rook::ui {
 
@@ -21,7 +22,8 @@ void GButton::FireClick() {
 
 void GButton::Setup(const ChildDesc& desc) {
     GComponent::Setup(desc);
-    if (!desc.text.empty()) SetTitle(desc.text);
+    const std::string& title = Translations::Translate(desc.textKey, desc.text);
+    if (!title.empty()) SetTitle(title);
 }
 
 void GButton::Dispose() {

@@ -19,6 +19,7 @@ struct ChildDesc {
     float x = 0, y = 0, width = 0, height = 0, alpha = 1;
     bool visible = true;
     std::string text;  // text fields; the title of a button
+    std::string textKey;  // the string name its translated text is installed under (Translations)
     std::string font;
     std::string url;  // loaders
     std::optional<double> value, min, max;  // progress bars

@@ -83,6 +83,7 @@ ChildDesc ReadChild(const json& value, const std::string& where) {
     child.alpha = static_cast<float>(Number(value, "alpha", 1, where));
     child.visible = Flag(value, "visible", true, where);
     child.text = Text(value, "text", where);
+    child.textKey = Text(value, "textKey", where);
     child.font = Text(value, "font", where);
     child.url = Text(value, "url", where);
     child.value = OptionalNumber(value, "value", where);

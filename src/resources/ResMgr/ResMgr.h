@@ -25,6 +25,10 @@ namespace pugi {
 class xml_document;
 }
 
+namespace rook::ui {
+class NTexture;
+}
+
 namespace rook::engine {
 class AnimationClip;
 class AssetBundle;
@@ -152,11 +156,32 @@ public:
     // The sprite `spriteName` of the atlas, registered under atlasName + spriteName.
     std::shared_ptr<engine::Sprite> GetSprite(std::string_view atlasName, std::string_view spriteName);
 
-    // Language texts: the XML text asset "i18n/i18n_" + language, kept for the UI toolkit. A
-    // missing or malformed one is logged and the texts installed before stay.
+    // Language texts: the XML text asset "i18n/i18n_" + language, kept and installed as the UI
+    // toolkit's translated strings (ui::Translations). A missing or malformed one is logged and
+    // the texts installed before stay.
     void SetLanguage(std::string_view language);
     void ChangeLanguage(std::string_view path);
     static std::shared_ptr<const pugi::xml_document> LanguageXml();
+    // No language installed, as at start (tests and embeddings; not on the script face).
+    static void ResetLanguage();
+
+    // --- Images downloaded for the UI (ResMgrDownloadImage.cpp).
+
+    // An image answer is outside input: past kMaxImageBytes, kMaxImageSide pixels a side or
+    // kImageTimeoutSeconds it is refused with one log line and nothing is stored.
+    static constexpr uint64_t kMaxImageBytes = uint64_t{8} << 20;
+    static constexpr int kMaxImageSide = 4096;
+    static constexpr int kImageTimeoutSeconds = 30;
+    using ImageMap = std::map<std::string, std::shared_ptr<ui::NTexture>, std::less<>>;
+    // A routine: GETs `url` (http or https, certificates checked) and keeps the decoded image
+    // as a UI texture under `userId`, unless that key holds one already or is filled while the
+    // answer comes. A failed request or bytes that are no image store nothing, so a later call
+    // tries again.
+    engine::Routine DownloadImage(std::string userId, std::string url);
+    // The downloaded UI texture of `key`, or null.
+    std::shared_ptr<ui::NTexture> GetImage(std::string_view key) const;
+    // Every downloaded image by key.
+    static const ImageMap& urlTextureList();
 
     // --- Images and screenshots.
 

@@ -15,6 +15,7 @@
 #include "platform/engine/assets/SpriteAtlas.h"
 #include "platform/engine/assets/TextAsset.h"
 #include "platform/engine/assets/Texture2D.h"
+#include "platform/ui/Translations.h"
 #include "resources/BundleConfig.h"
 #include "testing/BundleContentTest.h"
 #include "resources/LoadedSAssets.h"
@@ -263,11 +264,15 @@ TEST_F(ResMgrBundles, LanguageTextsAreParsedAndBadOnesKeepTheOld) {
     auto xml = ResMgr::LanguageXml();
     ASSERT_TRUE(xml);
     EXPECT_STREQ(xml->child("resources").find_child_by_attribute("string", "name", "ok").text().get(), "OK");
+    // Installed as the UI toolkit's strings: what a text with the key "ok" shows when built.
+    ASSERT_TRUE(ui::Translations::Find("ok"));
+    EXPECT_EQ(*ui::Translations::Find("ok"), "OK");
     res.SetLanguage("fr");
     EXPECT_TRUE(Logged("ChangeLanguage: the language text i18n/i18n_fr is not XML"));
     res.ChangeLanguage("i18n/i18n_de");
     EXPECT_TRUE(Logged("ChangeLanguage: no language text i18n/i18n_de"));
     EXPECT_EQ(ResMgr::LanguageXml(), xml);
+    EXPECT_EQ(*ui::Translations::Find("ok"), "OK");  // the texts of the one before stay
 }
 
 TEST_F(ResMgrBundles, TheEditorReadsThePackConfigurationAndBundlesFromTheProject) {

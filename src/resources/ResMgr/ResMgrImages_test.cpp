@@ -74,5 +74,21 @@ TEST_F(ResMgrImages, LinkPathsAreFoundDepthFirst) {
     EXPECT_TRUE(Logged("GetLinkMultiplePath: the folder was not found\ndir: " + dir + "/top.txt"));
 }
 
+// The search answers paths below the folder it was given: a name that reaches out of it is
+// refused, even where the file it would reach exists.
+TEST_F(ResMgrImages, LinkPathsStayBelowTheirFolder) {
+    const auto base = root / "tree";
+    Put(base / "outside.txt", "x");
+    Put(base / "inner" / "a" / "b.txt", "x");
+    const std::string dir = (base / "inner").string();
+    const std::string names[] = {"../outside.txt", "a/b.txt", "a\\b.txt", "..", ".", std::string("b.txt\0x", 7)};
+    for (const std::string& name : names) {
+        lines.clear();
+        EXPECT_EQ(res.GetLinkMultiplePath(dir, name), std::nullopt) << name;
+        EXPECT_TRUE(Logged("GetLinkMultiplePath: refused the name")) << name;
+    }
+    EXPECT_EQ(res.GetLinkMultiplePath(dir, "b.txt"), dir + "/a/b.txt");
+}
+
 }  // namespace
 }  // namespace rook

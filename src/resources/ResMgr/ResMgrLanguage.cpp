@@ -1,10 +1,12 @@
-// ResMgr's language texts: an XML text asset parsed once and kept for the UI toolkit.
+// ResMgr's language texts: an XML text asset (docs/formats.md "Language texts") parsed once,
+// kept, and installed as the UI toolkit's translated strings.
 
 #include <pugixml.hpp>
 
 #include <string>
 
 #include "platform/engine/assets/TextAsset.h"
+#include "platform/ui/Translations.h"
 #include "resources/ResMgr/ResMgr.h"
 #include "resources/ResMgr/ResMgrState.h"
 #include "util/Log.h"
@@ -27,9 +29,20 @@ void ResMgr::ChangeLanguage(std::string_view path) {
                    path, parsed.description(), static_cast<int64_t>(parsed.offset));
         return;
     }
+    auto strings = std::make_shared<ui::Translations::Strings>();
+    for (const pugi::xml_node& entry : document->child("resources").children("string")) {
+        strings->insert_or_assign(entry.attribute("name").value(), entry.text().get());
+    }
+    if (strings->empty()) Log::Warning("ChangeLanguage: the language text {0} holds no <string> entry", path);
     S().languageXml = std::move(document);
+    ui::Translations::Install(std::move(strings));
 }
 
 std::shared_ptr<const pugi::xml_document> ResMgr::LanguageXml() { return S().languageXml; }
+
+void ResMgr::ResetLanguage() {
+    S().languageXml.reset();
+    ui::Translations::Install(nullptr);
+}
 
 }  // namespace rook

@@ -29,6 +29,7 @@ struct ResMgr::State {
     std::optional<std::vector<BundleSetting>> bundleSettings;
     std::map<std::string, std::shared_ptr<engine::Texture2D>> avatarFile;
     std::shared_ptr<pugi::xml_document> languageXml;
+    ImageMap urlTextureList;
 };
 
 }  // namespace rook

@@ -6,6 +6,10 @@
 // bundles, bundleRefs) arrive as tables copied at the call. The stepwise routines (LoadPrefab,
 // ScreenShootToTex2d, ...) are started on the launcher's routine host, the frame loop's
 // home for routines scripts ask for; they run on without the script holding anything.
+// Downloaded images (GetImage, urlTextureList) arrive as the engine textures inside their UI
+// textures, and LanguageXml as the installed texts by string name.
+
+#include <pugixml.hpp>
 
 #include <cctype>
 #include <map>
@@ -13,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/Main.h"
 #include "lua/bind/ClassBuilder.h"
@@ -20,6 +25,7 @@
 #include "lua/bind/ScriptFace.h"
 #include "platform/engine/assets/AnimationClip.h"
 #include "platform/engine/assets/AssetBundle.h"
+#include "platform/engine/assets/AssetBundleManifest.h"
 #include "platform/engine/assets/AssetFormats.h"
 #include "platform/engine/assets/AudioClip.h"
 #include "platform/engine/scene/GameObject.h"
@@ -29,6 +35,9 @@
 #include "platform/engine/assets/SpriteAtlas.h"
 #include "platform/engine/assets/TextAsset.h"
 #include "platform/engine/assets/Texture2D.h"
+#include "platform/engine/scene/Object.h"
+#include "platform/ui/NTexture.h"
+#include "resources/ISAsset.h"
 #include "resources/ResMgr/ResMgr.h"
 
 namespace {
@@ -65,6 +74,20 @@ std::shared_ptr<engine::Object> GetAsset(ResMgr& mgr, const std::string& name, s
 }
 
 void Start(engine::Routine routine) { rook::Main::RoutineHost().StartCoroutine(std::move(routine)); }
+
+std::shared_ptr<engine::Texture2D> NativeTexture(const std::shared_ptr<rook::ui::NTexture>& image) {
+    return image ? image->nativeTexture() : nullptr;
+}
+
+// The installed language's texts, string name -> text, or nil before a language is installed.
+std::optional<std::map<std::string, std::string>> LanguageTexts() {
+    auto xml = ResMgr::LanguageXml();
+    if (!xml) return std::nullopt;
+    std::map<std::string, std::string> texts;
+    for (const pugi::xml_node& entry : xml->child("resources").children("string"))
+        texts.insert_or_assign(entry.attribute("name").value(), entry.text().get());
+    return texts;
+}
 
 }  // namespace
 
@@ -111,6 +134,8 @@ ROOK_SCRIPT_FACE(ResMgr) {
         .Function("GetRelPathBundle", &ResMgr::GetRelPathBundle)
         .Function("GetRelPathBundleLoaded", &ResMgr::GetRelPathBundleLoaded)
         .Function("GetHeldDependencies", &ResMgr::GetHeldDependencies)
+        // The manifest arrives as an engine object (the engine's face has no manifest class).
+        .Function("GetManifest", []() -> std::shared_ptr<engine::Object> { return ResMgr::GetManifest(); })
         // Assets.
         .Method("GetAsset", &GetAsset)
         .Method("GetPrefab", &ResMgr::GetPrefab)
@@ -132,7 +157,17 @@ ROOK_SCRIPT_FACE(ResMgr) {
                 [](ResMgr& m, std::string atlasName) { Start(m.LoadSpriteAtlas(std::move(atlasName))); })
         .Method("SetLanguage", &ResMgr::SetLanguage)
         .Method("ChangeLanguage", &ResMgr::ChangeLanguage)
-        // Images.
+        .Function("LanguageXml", &LanguageTexts)
+        // Images. The UI textures of downloads reach scripts as their engine textures.
+        .Method("DownloadImage",
+                [](ResMgr& m, std::string userId, std::string url) { Start(m.DownloadImage(std::move(userId), std::move(url))); })
+        .Method("GetImage", [](const ResMgr& m, SV key) { return NativeTexture(m.GetImage(key)); })
+        .StaticProperty("urlTextureList", [] {
+            std::map<std::string, std::shared_ptr<engine::Texture2D>> images;
+            for (const auto& [key, image] : ResMgr::urlTextureList())
+                if (auto texture = NativeTexture(image)) images.emplace(key, std::move(texture));
+            return images;
+        })
         .Method("GetTexture2DByFullPath", &ResMgr::GetTexture2DByFullPath)
         .Method("ScreenShootToTex2d", [](ResMgr& m) { Start(m.ScreenShootToTex2d()); })
         .Method("GetScreenShot", &ResMgr::GetScreenShot)
@@ -168,7 +203,9 @@ ROOK_SCRIPT_FACE(ResMgr) {
         .Method("ReleaseAudioClip", &ResMgr::ReleaseAudioClip)
         .Method("ReleaseAnimation", &ResMgr::ReleaseAnimation)
         .Method("ReleaseRuntimeAnimatorController", &ResMgr::ReleaseRuntimeAnimatorController)
-        .Function("RetainBundle", [](SV relPath) { ResMgr::RetainBundle(relPath, nullptr); })
+        .Function("RetainBundle", [](SV relPath, std::optional<std::shared_ptr<rook::ISAsset>> asset) {
+            ResMgr::RetainBundle(relPath, asset.value_or(nullptr));
+        })
         .Function("ReleaseBundle", &ResMgr::ReleaseBundle)
         .Function("UnloadBundle", &ResMgr::UnloadBundle)
         .Function("UnloadBundleByName", &ResMgr::UnloadBundleByName)

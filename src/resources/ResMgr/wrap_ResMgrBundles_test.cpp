@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 
 #include "lua/bind/LuaEnv.h"
@@ -105,6 +106,11 @@ const Member kMembers[] = {
     {"ResMgr", "GetRelPathBundle", Kind::Function},
     {"ResMgr", "GetRelPathBundleLoaded", Kind::Function},
     {"ResMgr", "GetHeldDependencies", Kind::Function},
+    {"ResMgr", "GetManifest", Kind::Function},
+    {"ResMgr", "LanguageXml", Kind::Function},
+    {"ResMgr", "DownloadImage", Kind::Method},
+    {"ResMgr", "GetImage", Kind::Method},
+    {"ResMgr", "urlTextureList", Kind::StaticField},
     {"ResMgr", "GetAsset", Kind::Method},
     {"ResMgr", "GetPrefab", Kind::Method},
     {"ResMgr", "Instantiate", Kind::Method},
@@ -186,6 +192,17 @@ const Member kMembers[] = {
     {"BundleConfig", "ToRuntime", Kind::Function},
     {"BundleConfig", "Match", Kind::Function},
     {"BundleConfig", "BundleNameFor", Kind::Function},
+    {"BundleEditor", "GetConf", Kind::Function},
+    {"BundleEditor", "Packs", Kind::Function},
+    {"BundleEditor", "EditorConfPath", Kind::Function},
+    {"LoadedSAssets", "Contains", Kind::Function},
+    {"LoadedSAssets", "Get", Kind::Function},
+    {"LoadedSAssets", "Add", Kind::Function},
+    {"LoadedSAssets", "Release", Kind::Function},
+    {"LoadedSAssets", "UnloadAsset", Kind::Function},
+    {"LoadedSAssets", "Del", Kind::Function},
+    {"LoadedSAssets", "Clean", Kind::Function},
+    {"LoadedSAssets", "Count", Kind::Function},
     {"BundleSetting", "Dir", Kind::Field, true},
     {"BundleSetting", "Strategy", Kind::Field, true},
     {"BundleSetting", "UsedMD5Name", Kind::Field, true},
@@ -347,6 +364,73 @@ TEST_F(LuaBundles, BundleConfigMapsPathsForScripts) {
     Run("local s = BundleSetting() s.Dir = 'x' BundleConfig.SetCached({s})");
     EXPECT_EQ(Eval<std::string>("BundleConfig.Cached()[1].Dir"), "x");
     BundleConfig::Reset();
+}
+
+TEST_F(LuaBundles, TheManifestAndThePackConfigurationAsRead) {
+    EXPECT_TRUE(Eval<bool>("not IsNull(ResMgr.GetManifest()) and ResMgr.GetManifest() == ResMgr.GetManifest()"));
+    EXPECT_EQ(Eval<std::string>("BundleEditor.GetConf()[1].Dir"), "Assets/BundleResources/dynamicres/hero");
+    EXPECT_EQ(Eval<int>("#BundleEditor.Packs()"), 4);
+    ResMgr::DisposeAll();
+    EXPECT_TRUE(Eval<bool>("ResMgr.GetManifest() == nil"));
+}
+
+// The installed language's texts, by string name; a language that cannot be installed keeps
+// the texts of the one before.
+TEST_F(LuaBundles, LanguageTextsAreReadByName) {
+    // The content build names bundles and entries in lower case; asset paths are lower-cased.
+    Bundle("i18n/i18n_english", ZipWriter().Add("i18n_english.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<resources><string name="login">Log in</string><string name="welcome">Welcome, {0}!</string></resources>)"));
+    Bundle("i18n/i18n_broken", ZipWriter().Add("i18n_broken.xml", "<resources><string name='x'>"));
+    Run("ResMgr.Instance:SetLanguage('English')");
+    EXPECT_EQ(Eval<std::string>("ResMgr.LanguageXml().login"), "Log in");
+    EXPECT_EQ(Eval<std::string>("ResMgr.LanguageXml().welcome"), "Welcome, {0}!");
+    Run("ResMgr.Instance:SetLanguage('Broken')");
+    EXPECT_TRUE(Logged("ChangeLanguage: the language text i18n/i18n_Broken is not XML"));
+    EXPECT_EQ(Eval<std::string>("ResMgr.LanguageXml().login"), "Log in");
+    Run("ResMgr.Instance:ChangeLanguage('i18n/i18n_None')");
+    EXPECT_TRUE(Logged("ChangeLanguage: no language text i18n/i18n_None"));
+    EXPECT_EQ(Eval<std::string>("ResMgr.LanguageXml().login"), "Log in");
+}
+
+// The registry by type name for scripts, with the same books as the native side keeps.
+TEST_F(LuaBundles, TheRegistryIsReachedByTypeName) {
+    EXPECT_EQ(Eval<std::string>("ResMgr.Instance:GetText('ui/login/notes.txt')"), "hello");
+    EXPECT_TRUE(Eval<bool>("LoadedSAssets.Contains('ui/login/notes.txt', 'TextAsset')"));
+    EXPECT_FALSE(Eval<bool>("LoadedSAssets.Contains('ui/login/notes.txt', 'Texture2D')"));
+    EXPECT_EQ(Eval<int>("LoadedSAssets.Count('TextAsset')"), 1);
+    Run("notes = LoadedSAssets.Get('ui/login/notes.txt', 'TextAsset')");
+    EXPECT_EQ(Refs("ui/login"), 2u);
+    // A script's retain may name the entry that holds the bundle; without one it holds alone.
+    Run("ResMgr.RetainBundle('x/held', ResMgr.bundleRefs['ui/login'].Assets[1]) ResMgr.RetainBundle('x/held')");
+    EXPECT_EQ(Refs("x/held"), 2u);
+    EXPECT_EQ(ResMgr::GetBundleRefs().at("x/held").Assets.size(), 1u);
+    EXPECT_EQ(Eval<std::string>("notes.text"), "hello");
+    // Release by the object's own type: two counts, two releases, then the bundle goes.
+    EXPECT_TRUE(Eval<bool>("LoadedSAssets.Release(notes)"));
+    EXPECT_TRUE(Eval<bool>("LoadedSAssets.Release(notes)"));
+    EXPECT_FALSE(Eval<bool>("LoadedSAssets.Release(notes)"));
+    EXPECT_FALSE(HasRecord("ui/login"));
+
+    // A script's own object joins the books of the bundle it names.
+    auto note = std::make_shared<engine::TextAsset>("mine", "mine");
+    env.SetGlobal("mine", note);
+    Run("LoadedSAssets.Add('x/mine.txt', mine, 'x/bundle')");
+    EXPECT_EQ(Refs("x/bundle"), 1u);
+    EXPECT_NE(ErrorOf("LoadedSAssets.Add('x/again.txt', mine)").find("is registered already"), std::string::npos);
+    EXPECT_TRUE(Eval<bool>("LoadedSAssets.UnloadAsset('x/mine.txt', 'TextAsset') == mine"));
+    EXPECT_FALSE(HasRecord("x/bundle"));
+    EXPECT_FALSE(note->destroyed());  // forgotten, not unloaded
+
+    Run("LoadedSAssets.Add('x/mine.txt', mine) LoadedSAssets.Del('x/mine.txt', 'TextAsset')");
+    EXPECT_TRUE(note->destroyed());  // Del unloads the object
+    EXPECT_EQ(Refs("x/mine.txt"), 1u);  // and leaves the bundle's books to its release
+
+    Run("LoadedSAssets.Get('atlas/ui_common', 'SpriteAtlas')");
+    Run("ResMgr.Instance:LoadSpriteAtlasSync('atlas/ui_common') LoadedSAssets.Clean('SpriteAtlas')");
+    EXPECT_EQ(Eval<int>("LoadedSAssets.Count('SpriteAtlas')"), 0);
+    EXPECT_NE(ErrorOf("LoadedSAssets.Count('Banana')").find("'Banana' is not a registered asset type"),
+              std::string::npos);
+    EXPECT_NE(ErrorOf("LoadedSAssets.Release(nil)"), "");
 }
 
 TEST_F(LuaBundles, BundleSettingsAreValuesWithTypedFields) {

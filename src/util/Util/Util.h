@@ -36,6 +36,8 @@ class Transform;
 
 namespace rook {
 
+class ByteBuffer;
+
 class Util {
 public:
     using Bytes = std::string;
@@ -66,6 +68,9 @@ public:
     static std::string MD5Path(const std::string& source);
     // The path MD5Path saw for `md5`, or `md5` itself.
     static std::string MD5ToPath(const std::string& md5);
+    // What MD5Path remembers, both ways (path -> digest, digest -> path); only MD5Path adds.
+    static const std::unordered_map<std::string, std::string>& PathDigests() { return cachedMD5; }
+    static const std::unordered_map<std::string, std::string>& DigestPaths() { return md5ToPath; }
     // Streams the file; any failure raises FileError "md5file() fail, error:" + reason.
     static std::string md5file(const std::string& file);
     // 32-bit FNV-1a with a final avalanche mix; the bundle name hash.
@@ -95,6 +100,10 @@ public:
     static std::string GetFileText(const std::string& path);
     // Copies in blocks of 4096 bytes until `src` is exhausted.
     static void CopyTo(std::istream& src, std::ostream& dest);
+    // The same for the scripts' streams: from `src`'s position to its end, written at `dest`'s
+    // position; both positions move past what was copied. A closed buffer, or a fixed `dest`
+    // too small for the bytes, raises ByteBufferError (what fitted before stays written).
+    static void CopyTo(ByteBuffer& src, ByteBuffer& dest);
 
     // --- Device and platform, answered by the platform setting (engine::Platform).
     static bool IsAndroid();

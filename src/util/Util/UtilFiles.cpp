@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <istream>
 #include <memory>
-#include <ostream>
 #include <system_error>
 
 #include "util/Utf8.h"
@@ -138,16 +136,6 @@ std::string Util::GetFileText(const std::string& path) {
     std::string text = ReadAll("GetFileText", path);
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     return Utf8::Sanitize(text);
-}
-
-void Util::CopyTo(std::istream& src, std::ostream& dest) {
-    char buf[4096];
-    while (src) {
-        src.read(buf, sizeof buf);
-        const std::streamsize n = src.gcount();
-        if (n > 0 && !dest.write(buf, n)) throw FileError("CopyTo: cannot write to the destination stream");
-    }
-    if (src.bad()) throw FileError("CopyTo: cannot read the source stream");
 }
 
 }  // namespace rook

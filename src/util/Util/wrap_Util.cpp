@@ -1,6 +1,6 @@
-// Util for scripts: every class-wide operation, bytes being Lua strings. The stream copy stays
-// native (scripts have no streams). Failures of the file, digest and compression operations
-// become Lua errors naming the file or what was wrong.
+// Util for scripts: every class-wide operation, bytes being Lua strings. The scripts' streams
+// are byte buffers, so CopyTo copies between two of them. Failures of the file, digest and
+// compression operations become Lua errors naming the file or what was wrong.
 
 #include <cstdint>
 #include <optional>
@@ -9,6 +9,7 @@
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
+#include "net/ByteBuffer.h"
 #include "platform/engine/assets/Material.h"
 #include "platform/engine/assets/Sprite.h"
 #include "platform/engine/assets/Texture2D.h"
@@ -99,6 +100,9 @@ ROOK_SCRIPT_FACE(Util) {
         .Function("MD5ForBytes", &Util::MD5ForBytes)
         .Function("MD5Path", &Util::MD5Path)
         .Function("MD5ToPath", &Util::MD5ToPath)
+        // The caches read as tables, copies taken when read: scripts cannot make MD5ToPath lie.
+        .StaticProperty("cachedMD5", [] { return Util::PathDigests(); })
+        .StaticProperty("md5ToPath", [] { return Util::DigestPaths(); })
         .Function("md5file", &Util::md5file)
         .Function("ComputeHash", &Util::ComputeHash)
         // Bundle name offset and the native transforms.
@@ -123,6 +127,7 @@ ROOK_SCRIPT_FACE(Util) {
         .Function("IsIgnoreFile", &Util::IsIgnoreFile)
         .Function("fileSize", &Util::fileSize)
         .Function("GetFileText", &Util::GetFileText)
+        .Function("CopyTo", [](rook::ByteBuffer& src, rook::ByteBuffer& dest) { Util::CopyTo(src, dest); })
         // Device and platform.
         .Function("IsAndroid", &Util::IsAndroid)
         .Function("IsEditor", &Util::IsEditor)

@@ -176,6 +176,66 @@ TEST(LuaUtil, RandomPicksTheOverloadByNumberSubtype) {
     }
 }
 
+// Byte buffers are the scripts' streams: CopyTo takes what is left of one and writes it where
+// the other stands, block by block.
+TEST(LuaUtil, CopyToCopiesTheRestOfOneBufferIntoAnother) {
+    lua::LuaEnv env;
+    env.DoString("function pattern(n) local t = {} for i = 1, n do t[i] = string.char((i * 7) % 256) end "
+                 "return table.concat(t) end");
+    struct Case {
+        const char* name;
+        const char* setup;     // makes src and dest
+        const char* expected;  // dest's bytes after the copy
+    };
+    const Case cases[] = {
+        {"an empty source", "src = ByteBuffer('') dest = ByteBuffer()", "''"},
+        {"less than a block", "src = ByteBuffer('hero') dest = ByteBuffer()", "'hero'"},
+        {"exactly one block", "src = ByteBuffer(pattern(4096)) dest = ByteBuffer()", "pattern(4096)"},
+        {"blocks and a rest", "src = ByteBuffer(pattern(10000)) dest = ByteBuffer()", "pattern(10000)"},
+        {"binary bytes", "src = ByteBuffer('a\\0b\\255') dest = ByteBuffer()", "'a\\0b\\255'"},
+        {"from the source's position", "src = ByteBuffer('\\0\\0\\0\\5tail') src:ReadInt32() dest = ByteBuffer()", "'tail'"},
+        {"at the destination's position", "src = ByteBuffer('xy') dest = ByteBuffer() dest:WriteShort(1)", "'\\0\\1xy'"},
+        {"inside a fixed destination", "src = ByteBuffer('xy') dest = ByteBuffer('abcd')", "'xycd'"},
+        {"a buffer into itself", "src = ByteBuffer() src:WriteRawBytes('ab') dest = src", "'ab'"},
+    };
+    for (const auto& c : cases) {
+        env.DoString(std::string(c.setup) + " Util.CopyTo(src, dest)");
+        EXPECT_TRUE(Eval<bool>(env, std::string("dest:ToBytes() == ") + c.expected)) << c.name;
+        EXPECT_TRUE(Eval<bool>(env, "src:ReadBytes(1) == ''")) << c.name << ": the source is not exhausted";
+    }
+    // The destination's position is past the copy: the next write follows it.
+    env.DoString("src = ByteBuffer(pattern(5000)) dest = ByteBuffer() Util.CopyTo(src, dest) dest:WriteRawBytes('!')");
+    EXPECT_TRUE(Eval<bool>(env, "dest:ToBytes() == pattern(5000) .. '!'"));
+
+    const std::pair<const char*, const char*> refused[] = {
+        {"Util.CopyTo(ByteBuffer('abcdef'), ByteBuffer('ab'))", "cannot grow"},
+        {"local b = ByteBuffer('abc') b:Close() Util.CopyTo(b, ByteBuffer())", "closed"},
+        {"local b = ByteBuffer() b:Close() Util.CopyTo(ByteBuffer('abc'), b)", "closed"},
+        {"Util.CopyTo(nil, ByteBuffer())", "CopyTo"},
+        {"Util.CopyTo('abc', ByteBuffer())", "CopyTo"},
+    };
+    for (const auto& [code, part] : refused) {
+        try {
+            env.DoString(code);
+            ADD_FAILURE() << code << " passed";
+        } catch (const lua::LuaError& e) {
+            EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << code << ": " << e.what();
+        }
+    }
+}
+
+// Scripts read the digest caches as tables; what they do with them cannot change MD5ToPath.
+TEST(LuaUtil, DigestCachesReadAsTablesThatScriptsCannotChange) {
+    lua::LuaEnv env;
+    env.DoString("digest = Util.MD5Path('Bundles/Android/ui/walk_cache')");
+    EXPECT_TRUE(Eval<bool>(env, "Util.cachedMD5['Bundles/Android/ui/walk_cache'] == digest"));
+    EXPECT_TRUE(Eval<bool>(env, "Util.md5ToPath[digest] == 'Bundles/Android/ui/walk_cache'"));
+    env.DoString("local t = Util.md5ToPath t[digest] = 'elsewhere'");
+    EXPECT_EQ(Eval<std::string>(env, "Util.MD5ToPath(digest)"), "Bundles/Android/ui/walk_cache");
+    EXPECT_THROW(env.DoString("Util.cachedMD5 = {}"), lua::LuaError);
+    EXPECT_THROW(env.DoString("Util.md5ToPath = {}"), lua::LuaError);
+}
+
 // A plain component type for Get and Add.
 class UtilProbe : public engine::Component {
     ROOK_COMPONENT(UtilProbe)
@@ -300,6 +360,14 @@ TEST_F(LuaUtilWorld, AdvertisingIdArrivesOnTheEventBus) {
 TEST_F(LuaUtilWorld, SoundBankCallsReachTheManager) {
     env.DoString("Util.SonaraInitCompoent()  Util.PlaySESonaraSound('ui_click')  Util.PlayBGMSonaraSound('bgm_main')");
     EXPECT_THROW(env.DoString("Util.PlaySESonaraSound({})"), lua::LuaError);
+}
+
+// Until the sound banks exist the calls answer nothing and fail nowhere, for event numbers as
+// for texts.
+TEST_F(LuaUtilWorld, SoundBankCallsAreNeutralUntilTheBanksExist) {
+    EXPECT_TRUE(Eval<bool>(env, "select('#', Util.PlaySESonaraSound(1001)) == 0 and "
+                                "select('#', Util.PlayBGMSonaraSound(2002)) == 0 and "
+                                "select('#', Util.SonaraInitCompoent()) == 0"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/engine/device/SystemInfo.h"
 
+#include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -41,6 +42,33 @@ int CpuMhz() {
     }
     return 0;
 }
+
+// "MemTotal:       24677104 kB" -> megabytes; 0 when the line is missing.
+int MeminfoMegabytes() {
+    std::ifstream in("/proc/meminfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("MemTotal:", 0) == 0) return static_cast<int>(std::atoll(line.c_str() + 9) / 1024);
+    }
+    return 0;
+}
+
+int ProcessorCount() {
+    if (const unsigned n = std::thread::hardware_concurrency(); n > 0) return static_cast<int>(n);
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
+}
+
+// The software renderer the headless player draws with. It runs on the processor and keeps
+// its textures and frame buffers in main memory, so:
+// - vendor id 0: it is no PCI device. In particular it is not 0x8086 on an Intel processor,
+//   which the device rating reads as weak integrated Intel graphics;
+// - graphics memory = system memory: there is no separate pool, everything it draws lives in
+//   the memory the machine has, as on a phone whose graphics share the main memory.
+// A machine that runs the player well therefore rates by its processors and memory.
+constexpr int kSoftwareRendererVendorID = 0;
+constexpr const char* kSoftwareRendererVendor = "Rook";
+constexpr const char* kSoftwareRendererName = "Rook Software Renderer";
 
 struct Lang {
     const char* code;
@@ -93,13 +121,23 @@ DeviceInfo SystemInfo::FromHost() {
     std::string_view locale = lang ? lang : "";
     d.systemLanguage = LanguageName(locale);
     d.country = CountryCode(locale);
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0)
-        d.systemMemorySize = static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
-    d.processorCount = static_cast<int>(std::thread::hardware_concurrency());
+    d.systemMemorySize = HostMemoryMegabytes();
+    d.processorCount = ProcessorCount();
     d.processorFrequency = CpuMhz();
+    d.graphicsDeviceVendorID = kSoftwareRendererVendorID;
+    d.graphicsDeviceVendor = kSoftwareRendererVendor;
+    d.graphicsDeviceName = kSoftwareRendererName;
+    d.graphicsMemorySize = d.systemMemorySize;
     return d;
+}
+
+int SystemInfo::HostMemoryMegabytes() {
+    struct sysinfo info {};
+    if (sysinfo(&info) == 0 && info.totalram > 0) {
+        const unsigned long long unit = info.mem_unit > 0 ? info.mem_unit : 1;
+        return static_cast<int>(static_cast<unsigned long long>(info.totalram) * unit / (1024 * 1024));
+    }
+    return MeminfoMegabytes();
 }
 
 const DeviceInfo& SystemInfo::Device() {

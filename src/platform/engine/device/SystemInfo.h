@@ -15,14 +15,23 @@ struct DeviceInfo {
     int systemMemorySize = 0;    // megabytes
     int processorCount = 0;
     int processorFrequency = 0;  // MHz
+    // The graphics device. The headless player draws with a software renderer on the
+    // processor (FromHost says what it reports); a test or `rook run` may pose as a phone's.
+    int graphicsDeviceVendorID = 0;  // the PCI vendor id, 0 for a device that is no card
+    std::string graphicsDeviceVendor;
+    std::string graphicsDeviceName;
+    int graphicsMemorySize = 0;  // megabytes
 };
 
 class SystemInfo {
 public:
     static const DeviceInfo& Device();
     static void SetDevice(DeviceInfo info);
-    // Reads the host: machine id, kernel, memory, processors, locale from LANG.
+    // Reads the host: machine id, kernel, memory, processors, locale from LANG, and the
+    // figures of the software renderer.
     static DeviceInfo FromHost();
+    // The host's total memory in megabytes (sysinfo, else /proc/meminfo), 0 if neither answers.
+    static int HostMemoryMegabytes();
 
     static const std::string& deviceUniqueIdentifier() { return Device().uniqueIdentifier; }
     static const std::string& deviceModel() { return Device().model; }
@@ -32,6 +41,10 @@ public:
     static int systemMemorySize() { return Device().systemMemorySize; }
     static int processorCount() { return Device().processorCount; }
     static int processorFrequency() { return Device().processorFrequency; }
+    static int graphicsDeviceVendorID() { return Device().graphicsDeviceVendorID; }
+    static const std::string& graphicsDeviceVendor() { return Device().graphicsDeviceVendor; }
+    static const std::string& graphicsDeviceName() { return Device().graphicsDeviceName; }
+    static int graphicsMemorySize() { return Device().graphicsMemorySize; }
 
     static bool multiTouchEnabled();
     static void SetMultiTouchEnabled(bool enabled);

@@ -9,6 +9,7 @@
 #include "platform/engine/device/Application.h"
 #include "platform/engine/assets/AssetBundle.h"
 #include "platform/engine/device/Console.h"
+#include "platform/engine/device/Input.h"
 #include "platform/engine/scene/DestroyQueue.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/InvokeScheduler.h"
@@ -64,6 +65,7 @@ void Engine::Frame() {
     } mark;
 
     Time::BeginFrame(Time::clock().Tick(Application::targetFrameRate()));
+    Input::BeginFrame();
     DeliverMessages();
     InvokeScheduler::RunDue();
     Lifecycle::RunStarts();
@@ -74,6 +76,7 @@ void Engine::Frame() {
     RoutineScheduler::RunPass(Wait::Phase::EndOfFrame);
     DestroyQueue::RunDue();
     Lifecycle::Compact();
+    Input::EndFrame();
 }
 
 RunResult Engine::Run(const RunOptions& options) {
@@ -113,6 +116,7 @@ void Engine::Shutdown() {
     Lifecycle::Clear();
     Time::Reset();
     Application::Reset();
+    Input::Reset();
 }
 
 void Engine::PostMessage(std::string objectName, std::string method, std::string arg) {

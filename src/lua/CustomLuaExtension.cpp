@@ -1,0 +1,42 @@
+#include "lua/CustomLuaExtension.h"
+
+#include <lua.hpp>
+
+#include "lua/bind/LuaEnv.h"
+#include "lua/bind/modules/BuiltinModules.h"
+#include "lua/bind/modules/CJsonModule.h"
+#include "lua/bind/modules/PbModule.h"
+#include "lua/bind/modules/SqliteModule.h"
+
+namespace rook {
+
+void CustomLuaExtension::RegisterAll(lua::LuaEnv& env) { lua::RegisterBuiltinModules(env); }
+
+void CustomLuaExtension::RegisterAll(lua_State* L) {
+    // Into package.preload, where the environment puts built-in modules, so that no content
+    // loader shadows them. Raw accesses only: no script metamethod runs, so nothing here can
+    // raise. A script that took `package` or its preload table away gets nothing registered.
+    lua_checkstack(L, 4);
+    lua_pushglobaltable(L);
+    lua_pushliteral(L, "package");
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, "preload");
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
+            const struct {
+                const char* name;
+                lua_CFunction open;
+            } modules[] = {{"pb", &lua::OpenPb}, {"sqlite", &lua::OpenSqlite}, {"CJson", &lua::OpenCJson}};
+            for (const auto& m : modules) {
+                lua_pushstring(L, m.name);
+                lua_pushcfunction(L, m.open);
+                lua_rawset(L, -3);
+            }
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 2);
+}
+
+}  // namespace rook

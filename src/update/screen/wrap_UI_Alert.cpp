@@ -1,0 +1,18 @@
+// UI_Alert for scripts: its item's URL, the factory and its three buttons. Members of the
+// toolkit's own kinds (controller, loaders, text field) stay native until the UI toolkit has a
+// script face; members read only, as the alert's handlers use them.
+
+#include "lua/bind/ClassBuilder.h"
+#include "lua/bind/ScriptFace.h"
+#include "update/screen/UI_Alert.h"
+
+ROOK_SCRIPT_FACE(UI_Alert) {
+    using rook::UI_Alert;
+    rook::lua::ClassBuilder<UI_Alert>(env, "UI_Alert")
+        .StaticField("URL", &UI_Alert::URL)
+        // Null (nil) when the package "HotUpdate" is not added and bound.
+        .Function("CreateInstance", &UI_Alert::CreateInstance)
+        .Property("m_btnClose", [](const UI_Alert& a) { return a.m_btnClose; })
+        .Property("m_btnRight", [](const UI_Alert& a) { return a.m_btnRight; })
+        .Property("m_btnLeft", [](const UI_Alert& a) { return a.m_btnLeft; });
+}

@@ -1,0 +1,18 @@
+// UI_Alert2 for scripts: its item's URL, the factory and its three buttons. Members of the
+// toolkit's own kinds (loaders, text fields) stay native until the UI toolkit has a script
+// face; members read only, as the dialog's handlers use them.
+
+#include "lua/bind/ClassBuilder.h"
+#include "lua/bind/ScriptFace.h"
+#include "update/screen/UI_Alert2.h"
+
+ROOK_SCRIPT_FACE(UI_Alert2) {
+    using rook::UI_Alert2;
+    rook::lua::ClassBuilder<UI_Alert2>(env, "UI_Alert2")
+        .StaticField("URL", &UI_Alert2::URL)
+        // Null (nil) when the package "HotUpdate" is not added and bound.
+        .Function("CreateInstance", &UI_Alert2::CreateInstance)
+        .Property("m_btnClose", [](const UI_Alert2& a) { return a.m_btnClose; })
+        .Property("m_btnConfirm", [](const UI_Alert2& a) { return a.m_btnConfirm; })
+        .Property("m_btnCancel", [](const UI_Alert2& a) { return a.m_btnCancel; });
+}
