@@ -8,6 +8,7 @@
 
 #include "platform/engine/device/Application.h"
 #include "platform/engine/assets/AssetBundle.h"
+#include "platform/engine/camera/CameraDrivers.h"
 #include "platform/engine/device/Console.h"
 #include "platform/engine/device/Input.h"
 #include "platform/engine/scene/DestroyQueue.h"
@@ -73,6 +74,7 @@ void Engine::Frame() {
     Lifecycle::Broadcast(Lifecycle::Step::Update);
     RoutineScheduler::RunPass(Wait::Phase::Frame);
     Lifecycle::Broadcast(Lifecycle::Step::LateUpdate);
+    CameraDrivers::RunAll();
     RoutineScheduler::RunPass(Wait::Phase::EndOfFrame);
     DestroyQueue::RunDue();
     Lifecycle::Compact();
@@ -112,6 +114,7 @@ void Engine::Shutdown() {
     RoutineScheduler::Clear();
     InvokeScheduler::Clear();
     DestroyQueue::Clear();
+    CameraDrivers::Clear();
     MessageQueue::Clear();
     Lifecycle::Clear();
     Time::Reset();
