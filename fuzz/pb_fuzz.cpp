@@ -1,6 +1,7 @@
 // Messages from the game server, decoded by the scripts' "pb" module on the demo schema: the
-// first byte picks the message type, the rest is the encoded message. Anything gives a table
-// or a Lua error, never a crash. Encoding the decoded table again must succeed.
+// first byte picks the message type (low bits) and the decoding options (high bits), the rest
+// is the encoded message. Anything gives a table or a Lua error, never a crash. Encoding the
+// decoded table again must succeed, and so must decoding those bytes.
 
 #include <lua.hpp>
 
@@ -27,12 +28,21 @@ lua_State* Environment() {
             assert(pb.load(schema))
             local types = { "demo.LoginRequest", "demo.LoginAnswer", "demo.EchoRequest", "demo.EchoAnswer",
                             "demo.Welcome", "demo.ResourceUpdate", "demo.PushEnd", "demo.Error" }
+            local options = {
+                { "enum_as_name", "enum_as_value" },
+                { "int64_as_number", "int64_as_string" },
+                { "auto_default_values", "use_default_metatable" },
+                { "no_decode_default_message", "decode_default_message" },
+            }
             function Decode(pick, bytes)
-                local name = types[pick % #types + 1]
+                local name = types[pick % 8 + 1]
+                for i, pair in ipairs(options) do pb.option(pair[(pick >> (i + 2)) % 2 + 1]) end
                 local ok, t = pcall(pb.decode, name, bytes)
                 if ok and type(t) == "table" then
                     local again, bytes2 = pcall(pb.encode, name, t)
                     if not again then error("decoded table does not encode again: " .. tostring(bytes2)) end
+                    local back, why = pcall(pb.decode, name, bytes2)
+                    if not back then error("encoded bytes do not decode again: " .. tostring(why)) end
                 end
             end
         )";

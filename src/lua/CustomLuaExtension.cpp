@@ -2,15 +2,22 @@
 
 #include <lua.hpp>
 
+#include <string>
+
 #include "lua/bind/LuaEnv.h"
 #include "lua/bind/modules/BuiltinModules.h"
-#include "lua/bind/modules/CJsonModule.h"
-#include "lua/bind/modules/PbModule.h"
 #include "lua/bind/modules/SqliteModule.h"
+#include "resources/KResourceModule.h"
 
 namespace rook {
 
-void CustomLuaExtension::RegisterAll(lua::LuaEnv& env) { lua::RegisterBuiltinModules(env); }
+// Databases that scripts open by a relative name live below the document root, with the rest
+// of the player's writable content; an absolute name is the script's own choice.
+void CustomLuaExtension::RegisterAll(lua::LuaEnv& env) {
+    lua::RegisterBuiltinModules(env);
+    const std::string data = KResourceModule::GetAppDataPath();
+    lua::ConfigureSqlite(env, lua::SqliteSettings{data.empty() ? std::string() : data + "/", false});
+}
 
 void CustomLuaExtension::RegisterAll(lua_State* L) {
     // Into package.preload, where the environment puts built-in modules, so that no content
@@ -24,11 +31,7 @@ void CustomLuaExtension::RegisterAll(lua_State* L) {
         lua_pushliteral(L, "preload");
         lua_rawget(L, -2);
         if (lua_istable(L, -1)) {
-            const struct {
-                const char* name;
-                lua_CFunction open;
-            } modules[] = {{"pb", &lua::OpenPb}, {"sqlite", &lua::OpenSqlite}, {"CJson", &lua::OpenCJson}};
-            for (const auto& m : modules) {
+            for (const lua::BuiltinModule& m : lua::BuiltinModules()) {
                 lua_pushstring(L, m.name);
                 lua_pushcfunction(L, m.open);
                 lua_rawset(L, -3);

@@ -1,199 +1,466 @@
 #include "lua/bind/modules/PbModule.h"
 
-#include <climits>
-#include <memory>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iterator>
 #include <new>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "lua/bind/Callable.h"
-#include "lua/bind/LuaStack.h"
 #include "lua/bind/modules/PbDecoder.h"
 #include "lua/bind/modules/PbEncoder.h"
-#include "lua/bind/modules/PbSchema.h"
+#include "lua/bind/modules/PbModuleState.h"
+#include "lua/bind/modules/PbWire.h"
 
 namespace rook::lua {
 
-namespace pb = google::protobuf;
+// Lua raises errors with longjmp, which skips C++ destructors: the functions here keep no
+// object with a destructor alive across a Lua call that may raise, and the codec reports
+// bad input by exception, turned into a Lua error once its run is over.
 
 namespace {
 
-struct PbState {
-    PbSchema schema;
-    PbOptions options;
-};
+// The registry key of the environment's module userdata, for PbDecodeBytes.
+const char kModuleKey = 0;
+// A schema file read by pb.loadfile is refused past this size.
+constexpr std::size_t kMaxSchemaFile = 64u << 20;
+// An encode buffer that grew past this is given back after use.
+constexpr std::size_t kKeptBuffer = 1u << 20;
 
-PbState& State(lua_State* L) { return *static_cast<PbState*>(lua_touserdata(L, lua_upvalueindex(1))); }
+constexpr int kModule = lua_upvalueindex(1);
 
-int Collect(lua_State* L) {
-    static_cast<PbState*>(lua_touserdata(L, 1))->~PbState();
+int CollectState(lua_State* L) {
+    static_cast<PbStateBox*>(luaL_checkudata(L, 1, kPbStateName))->~PbStateBox();
     return 0;
 }
 
-template <class T>
-T Argument(lua_State* L, int index, const char* function) {
-    try {
-        return Stack<T>::Get(L, index);
-    } catch (const ConversionError& e) {
-        throw std::runtime_error("bad argument #" + std::to_string(index) + " to '" + function + "' (" + e.what() + ")");
-    }
+int CollectModule(lua_State* L) {
+    static_cast<PbModuleState*>(lua_touserdata(L, 1))->~PbModuleState();
+    return 0;
 }
 
-const pb::Descriptor& MessageType(PbState& state, std::string_view name, const char* function) {
-    const pb::Descriptor* type = state.schema.FindMessage(name);
-    if (!type) throw PbError(std::string(function) + ": unknown message type '" + std::string(name) + "'");
-    return *type;
+int StateText(lua_State* L) {
+    lua_pushfstring(L, "%s: %p", kPbStateName, lua_touserdata(L, 1));
+    return 1;
+}
+
+// Pushes a new, empty pb.State.
+PbStateBox& NewState(lua_State* L) {
+    void* memory = lua_newuserdatauv(L, sizeof(PbStateBox), 2);
+    bool made = true;
+    try {
+        new (memory) PbStateBox();
+    } catch (...) {
+        made = false;
+    }
+    if (!made) luaL_error(L, "pb: cannot create a state");
+    luaL_setmetatable(L, kPbStateName);
+    lua_newtable(L);
+    lua_setiuservalue(L, -2, 1);
+    lua_newtable(L);
+    lua_setiuservalue(L, -2, 2);
+    return *static_cast<PbStateBox*>(memory);
+}
+
+// The bytes of argument `arg`: a string, a pb.Slice (its unread bytes) or a pb.Buffer.
+const char* Bytes(lua_State* L, int arg, std::size_t& size) {
+    if (lua_type(L, arg) == LUA_TSTRING) return lua_tolstring(L, arg, &size);
+    std::string_view bytes;
+    if (!PbWireData(L, arg, bytes)) luaL_typeerror(L, arg, "string, pb.Slice or pb.Buffer");
+    size = bytes.size();
+    return bytes.data();
+}
+
+void CheckIdle(lua_State* L, const PbSchema& schema, const char* function) {
+    if (schema.busy) luaL_error(L, "%s: cannot change the schema while a message is encoded or decoded", function);
+}
+
+// Runs `body` (which may throw PbError or PbHookFailed) on the schema marked busy, then
+// `after`, and raises what the body threw as a Lua error once both are done.
+template <class Body, class After>
+void Run(lua_State* L, PbSchema& schema, const PbCodec& codec, Body&& body, After&& after) {
+    char text[640];
+    int failed = 0;
+    ++schema.busy;
+    try {
+        body();
+    } catch (const PbHookFailed&) {
+        failed = 2;
+    } catch (const std::exception& e) {
+        std::snprintf(text, sizeof text, "%s", e.what());
+        failed = 1;
+    }
+    --schema.busy;
+    after();
+    if (failed == 2) {
+        lua_pushvalue(L, codec.errorSlot);
+        lua_error(L);
+    }
+    if (failed == 1) luaL_error(L, "%s", text);
+}
+
+int LoadBytes(lua_State* L, const char* data, std::size_t size) {
+    PbStateBox& box = PbPushState(L, kModule);
+    const int state = lua_gettop(L);
+    CheckIdle(L, box.schema, "pb.load");
+    std::size_t offset = 0;
+    bool ok = true;
+    try {
+        box.schema.Load(std::string_view(data, size), offset);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    PbSyncNames(L, box, state);
+    PbResetDefaults(L, kModule);
+    lua_pushboolean(L, ok);
+    lua_pushinteger(L, static_cast<lua_Integer>(offset));
+    return 2;
 }
 
 int Load(lua_State* L) {
-    return Protect(L, [L] {
-        const std::string_view bytes = Argument<std::string_view>(L, 1, "pb.load");
-        try {
-            State(L).schema.Load(bytes);
-        } catch (const PbError& e) {
-            lua_pushboolean(L, 0);
-            lua_pushfstring(L, "pb.load: %s", e.what());
-            return 2;
+    std::size_t size = 0;
+    const char* data = Bytes(L, 1, size);
+    return LoadBytes(L, data, size);
+}
+
+// Reads the whole file into a new Lua string; false (nothing pushed) when it cannot.
+bool PushFile(lua_State* L, const char* path, char* why, std::size_t whySize) {
+    bool ok = false;
+    {
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        if (!in) {
+            std::snprintf(why, whySize, "%s", std::strerror(errno));
+        } else if (in.tellg() < 0) {
+            std::snprintf(why, whySize, "not a file");
+        } else if (static_cast<std::size_t>(in.tellg()) > kMaxSchemaFile) {
+            std::snprintf(why, whySize, "larger than %zu bytes", kMaxSchemaFile);
+        } else {
+            luaL_Buffer b;
+            const auto size = static_cast<std::size_t>(in.tellg());
+            in.seekg(0);
+            char* p = luaL_buffinitsize(L, &b, size);
+            in.read(p, static_cast<std::streamsize>(size));
+            if (static_cast<std::size_t>(in.gcount()) != size) {
+                luaL_pushresultsize(&b, 0);
+                lua_pop(L, 1);
+                std::snprintf(why, whySize, "read error");
+            } else {
+                luaL_pushresultsize(&b, size);
+                ok = true;
+            }
         }
-        lua_pushboolean(L, 1);
-        return 1;
-    });
+    }
+    return ok;
+}
+
+int LoadFile(lua_State* L) {
+    const char* path = luaL_checkstring(L, 1);
+    char why[128] = "";
+    if (!PushFile(L, path, why, sizeof why)) return luaL_error(L, "pb.loadfile: cannot read '%s': %s", path, why);
+    std::size_t size = 0;
+    const char* data = lua_tolstring(L, -1, &size);
+    return LoadBytes(L, data, size);
+}
+
+// The message type named by argument 1 (a string already).
+const PbType& MessageArgument(lua_State* L, PbModuleState& module, PbStateBox& box, const PbCodec& codec) {
+    const char* name = lua_tostring(L, 1);
+    if (name == module.lastName && box.schema.Generation() == module.lastGeneration) return *module.lastType;
+    const PbType& type = PbCheckType(L, box.schema, 1, codec.state);
+    if (type.isEnum) luaL_argerror(L, 1, lua_pushfstring(L, "type '%s' is an enum", name));
+    module.lastName = name;
+    module.lastType = &type;
+    module.lastGeneration = box.schema.Generation();
+    lua_pushvalue(L, 1);
+    lua_setiuservalue(L, kModule, PbModuleState::kLastName);
+    return type;
 }
 
 int Encode(lua_State* L) {
-    return Protect(L, [L] {
-        PbState& state = State(L);
-        const std::string_view name = Argument<std::string_view>(L, 1, "pb.encode");
-        const pb::Descriptor& type = MessageType(state, name, "pb.encode");
-        if (lua_type(L, 2) != LUA_TTABLE) {
-            throw std::runtime_error(std::string("bad argument #2 to 'pb.encode' (table expected, got ") +
-                                     luaL_typename(L, 2) + ")");
-        }
-        std::unique_ptr<pb::Message> message(state.schema.Prototype(type).New());
-        try {
-            PbEncoder(L).Fill(*message, 2);
-        } catch (const PbError& e) {
-            throw PbError("pb.encode('" + type.full_name() + "'): " + e.what());
-        }
-        std::string bytes;
-        if (!message->SerializePartialToString(&bytes)) throw PbError("pb.encode('" + type.full_name() + "'): too large");
-        lua_pushlstring(L, bytes.data(), bytes.size());
-        return 1;
-    });
+    luaL_checkstring(L, 1);
+    luaL_checktype(L, 2, LUA_TTABLE);
+    const bool toBuffer = !lua_isnoneornil(L, 3);
+    PbModuleState& module = PbModuleAt(L, kModule);
+    PbCodec codec;
+    PbStateBox& box = PbPrepare(L, kModule, codec, PbRun::Encode);
+    const PbType& type = MessageArgument(L, module, box, codec);
+    if (module.buffers.size() <= module.encodeDepth) module.buffers.emplace_back();
+    std::string& out = module.buffers[module.encodeDepth];
+    out.clear();
+    ++module.encodeDepth;
+    Run(L, box.schema, codec, [&] { PbEncoder(codec, out).Encode(type, 2); }, [&] { --module.encodeDepth; });
+    lua_pushlstring(L, out.data(), out.size());
+    if (out.capacity() > kKeptBuffer) std::string().swap(out);
+    if (!toBuffer) return 1;
+    // Into a pb.Buffer, by its documented methods: b:reset(b:result(), bytes).
+    const int bytes = lua_gettop(L);
+    lua_getfield(L, 3, "reset");
+    lua_pushvalue(L, 3);
+    lua_getfield(L, 3, "result");
+    lua_pushvalue(L, 3);
+    lua_call(L, 1, 1);
+    lua_pushvalue(L, bytes);
+    lua_call(L, 3, 0);
+    lua_pushvalue(L, 3);
+    return 1;
+}
+
+int DecodeAt(lua_State* L, const PbType& type, PbStateBox& box, const PbCodec& codec, const char* data,
+             std::size_t size, int target) {
+    Run(L, box.schema, codec, [&] { PbDecoder(codec).Decode(type, data, size, target); }, [] {});
+    return 1;
 }
 
 int Decode(lua_State* L) {
-    return Protect(L, [L] {
-        PbState& state = State(L);
-        const std::string_view name = Argument<std::string_view>(L, 1, "pb.decode");
-        const std::string_view bytes = Argument<std::optional<std::string_view>>(L, 2, "pb.decode").value_or("");
-        const pb::Descriptor& type = MessageType(state, name, "pb.decode");
-        std::unique_ptr<pb::Message> message(state.schema.Prototype(type).New());
-        if (bytes.size() > static_cast<std::size_t>(INT_MAX) ||
-            !message->ParsePartialFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
-            throw PbError("pb.decode: the bytes are not a valid " + type.full_name() + " message");
-        }
-        PbDecoder(L, state.options).Push(*message);
-        return 1;
-    });
-}
-
-int Enum(lua_State* L) {
-    return Protect(L, [L] {
-        const std::string_view name = Argument<std::string_view>(L, 1, "pb.enum");
-        const pb::EnumDescriptor* type = State(L).schema.FindEnum(name);
-        if (!type) throw PbError("pb.enum: unknown enum type '" + std::string(name) + "'");
-        if (lua_type(L, 2) == LUA_TSTRING) {
-            const pb::EnumValueDescriptor* value = type->FindValueByName(lua_tostring(L, 2));
-            if (value) {
-                lua_pushinteger(L, value->number());
-            } else {
-                lua_pushnil(L);
-            }
-            return 1;
-        }
-        const auto number = Argument<int>(L, 2, "pb.enum");
-        const pb::EnumValueDescriptor* value = type->FindValueByNumber(number);
-        if (value) {
-            lua_pushlstring(L, value->name().data(), value->name().size());
-        } else {
-            lua_pushnil(L);
-        }
-        return 1;
-    });
-}
-
-int Type(lua_State* L) {
-    return Protect(L, [L] {
-        const std::string_view name = Argument<std::string_view>(L, 1, "pb.type");
-        std::string full;
-        std::string base;
-        const char* kind = nullptr;
-        if (const pb::Descriptor* m = State(L).schema.FindMessage(name)) {
-            full = m->full_name(), base = m->name(), kind = m->options().map_entry() ? "map" : "message";
-        } else if (const pb::EnumDescriptor* e = State(L).schema.FindEnum(name)) {
-            full = e->full_name(), base = e->name(), kind = "enum";
-        } else {
-            lua_pushnil(L);
-            return 1;
-        }
-        lua_pushfstring(L, ".%s", full.c_str());
-        lua_pushlstring(L, base.data(), base.size());
-        lua_pushstring(L, kind);
-        return 3;
-    });
-}
-
-int Option(lua_State* L) {
-    return Protect(L, [L] {
-        const std::string_view name = Argument<std::string_view>(L, 1, "pb.option");
-        PbOptions& options = State(L).options;
-        if (name == "enum_as_name") {
-            options.enumAsName = true;
-        } else if (name == "enum_as_value") {
-            options.enumAsName = false;
-        } else if (name == "use_default_values") {
-            options.defaultValues = true;
-        } else if (name == "no_default_values") {
-            options.defaultValues = false;
-        } else {
-            throw PbError("pb.option: unknown option '" + std::string(name) + "'");
-        }
-        return 0;
-    });
+    luaL_checkstring(L, 1);
+    std::size_t size = 0;
+    const char* data = lua_isnoneornil(L, 2) ? "" : Bytes(L, 2, size);
+    int target = 0;
+    if (!lua_isnoneornil(L, 3)) {
+        luaL_checktype(L, 3, LUA_TTABLE);
+        target = 3;
+    }
+    PbCodec codec;
+    PbStateBox& box = PbPrepare(L, kModule, codec, PbRun::Decode);
+    const PbType& type = MessageArgument(L, PbModuleAt(L, kModule), box, codec);
+    return DecodeAt(L, type, box, codec, data, size, target);
 }
 
 int Clear(lua_State* L) {
-    State(L).schema.Clear();
+    const char* name = lua_isnoneornil(L, 1) ? nullptr : luaL_checkstring(L, 1);
+    PbStateBox& box = PbPushState(L, kModule);
+    CheckIdle(L, box.schema, "pb.clear");
+    if (name) {
+        box.schema.Clear(name);
+    } else {
+        box.schema.Clear();
+    }
+    PbSyncNames(L, box, lua_gettop(L));
+    PbResetDefaults(L, kModule);
     return 0;
+}
+
+int State(lua_State* L) {
+    lua_getiuservalue(L, kModule, PbModuleState::kState);
+    if (lua_gettop(L) == 1) return 1;  // pb.state(): the current one
+    if (!lua_isnil(L, 1)) luaL_checkudata(L, 1, kPbStateName);
+    lua_pushvalue(L, 1);
+    lua_setiuservalue(L, kModule, PbModuleState::kState);
+    PbResetDefaults(L, kModule);
+    return 1;
+}
+
+int Option(lua_State* L) {
+    const std::string_view name = luaL_checkstring(L, 1);
+    PbOptions& o = PbModuleAt(L, kModule).options;
+    using I = PbOptions::Int64;
+    using D = PbOptions::Defaults;
+    const struct {
+        const char* name;
+        void (*apply)(PbOptions&);
+    } options[] = {
+        {"enum_as_name", [](PbOptions& p) { p.enumAsName = true; }},
+        {"enum_as_value", [](PbOptions& p) { p.enumAsName = false; }},
+        {"int64_as_number", [](PbOptions& p) { p.int64 = I::Number; }},
+        {"int64_as_string", [](PbOptions& p) { p.int64 = I::String; }},
+        {"int64_as_hexstring", [](PbOptions& p) { p.int64 = I::Hex; }},
+        {"auto_default_values", [](PbOptions& p) { p.defaults = D::Auto; }},
+        {"no_default_values", [](PbOptions& p) { p.defaults = D::None; }},
+        {"use_default_values", [](PbOptions& p) { p.defaults = D::Copy; }},
+        {"use_default_metatable", [](PbOptions& p) { p.defaults = D::Metatable; }},
+        {"enable_hooks", [](PbOptions& p) { p.decodeHooks = true; }},
+        {"disable_hooks", [](PbOptions& p) { p.decodeHooks = false; }},
+        {"enable_enchooks", [](PbOptions& p) { p.encodeHooks = true; }},
+        {"disable_enchooks", [](PbOptions& p) { p.encodeHooks = false; }},
+        {"encode_default_values", [](PbOptions& p) { p.encodeDefaults = true; }},
+        {"no_encode_default_values", [](PbOptions& p) { p.encodeDefaults = false; }},
+        {"decode_default_array", [](PbOptions& p) { p.defaultArray = true; }},
+        {"no_decode_default_array", [](PbOptions& p) { p.defaultArray = false; }},
+        {"encode_order", [](PbOptions& p) { p.encodeOrder = true; }},
+        {"no_encode_order", [](PbOptions& p) { p.encodeOrder = false; }},
+        {"decode_default_message", [](PbOptions& p) { p.defaultMessage = true; }},
+        {"no_decode_default_message", [](PbOptions& p) { p.defaultMessage = false; }},
+    };
+    for (const auto& option : options) {
+        if (name == option.name) {
+            option.apply(o);
+            PbResetDefaults(L, kModule);
+            return 0;
+        }
+    }
+    return luaL_argerror(L, 1, lua_pushfstring(L, "unknown option '%s'", name.data()));
+}
+
+// pb.result(data[, i[, j]]): the bytes of a string, pb.Slice or pb.Buffer, from i to j.
+int Result(lua_State* L) {
+    std::size_t size = 0;
+    const char* s = Bytes(L, 1, size);
+    const auto n = static_cast<lua_Integer>(size);
+    lua_Integer i = luaL_optinteger(L, 2, 1);
+    lua_Integer j = luaL_optinteger(L, 3, -1);
+    if (i < 0) i = i < -n ? 1 : n + i + 1;
+    if (i == 0) i = 1;
+    if (j < 0) j = j < -n ? 0 : n + j + 1;
+    if (j > n) j = n;
+    if (i > j) {
+        lua_pushliteral(L, "");
+    } else {
+        lua_pushlstring(L, s + i - 1, static_cast<std::size_t>(j - i + 1));
+    }
+    return 1;
 }
 
 }  // namespace
 
+PbModuleState& PbModuleAt(lua_State* L, int module) { return *static_cast<PbModuleState*>(lua_touserdata(L, module)); }
+
+PbStateBox& PbPushState(lua_State* L, int module) {
+    if (lua_getiuservalue(L, module, PbModuleState::kState) == LUA_TUSERDATA) {
+        return *static_cast<PbStateBox*>(lua_touserdata(L, -1));
+    }
+    lua_pop(L, 1);
+    PbStateBox& box = NewState(L);
+    lua_pushvalue(L, -1);
+    lua_setiuservalue(L, module, PbModuleState::kState);
+    return box;
+}
+
+void PbSyncNames(lua_State* L, PbStateBox& box, int state) {
+    const auto names = box.schema.TakeNewNames();
+    lua_getiuservalue(L, state, 1);
+    for (const auto& [slot, text] : names) {
+        lua_pushlstring(L, text.data(), text.size());
+        lua_rawseti(L, -2, slot);
+    }
+    lua_pop(L, 1);
+    // Types may have gone or come: the lookups start again.
+    lua_newtable(L);
+    lua_setiuservalue(L, state, 2);
+}
+
+void PbResetDefaults(lua_State* L, int module) {
+    lua_newtable(L);
+    lua_setiuservalue(L, module, PbModuleState::kDefaultsCache);
+}
+
+PbStateBox& PbPrepare(lua_State* L, int module, PbCodec& codec, PbRun run) {
+    luaL_checkstack(L, 12, "pb");
+    PbStateBox& box = PbPushState(L, module);
+    const int state = lua_gettop(L);
+    codec.state = state;
+    codec.L = L;
+    codec.schema = &box.schema;
+    codec.options = PbModuleAt(L, module).options;
+    codec.anyUserDefaults = PbModuleAt(L, module).userDefaults > 0;
+    lua_getiuservalue(L, state, 1);
+    codec.names = lua_gettop(L);
+    const bool all = run == PbRun::Everything;
+    if (all || (run == PbRun::Decode && codec.anyUserDefaults)) {
+        lua_getiuservalue(L, module, PbModuleState::kUserDefaults);
+        codec.userDefaults = lua_gettop(L);
+    }
+    if (all || (run == PbRun::Decode && codec.options.defaults == PbOptions::Defaults::Metatable)) {
+        lua_getiuservalue(L, module, PbModuleState::kDefaultsCache);
+        codec.defaultsCache = lua_gettop(L);
+    }
+    if (codec.options.decodeHooks) {
+        lua_getiuservalue(L, module, PbModuleState::kDecodeHooks);
+        codec.decodeHooks = lua_gettop(L);
+    }
+    if (codec.options.encodeHooks) {
+        lua_getiuservalue(L, module, PbModuleState::kEncodeHooks);
+        codec.encodeHooks = lua_gettop(L);
+    }
+    if (codec.options.decodeHooks || codec.options.encodeHooks) {
+        lua_pushnil(L);  // where a hook's error waits until the run is over
+        codec.errorSlot = lua_gettop(L);
+    }
+    return box;
+}
+
+const PbType& PbCheckType(lua_State* L, const PbSchema& schema, int arg) {
+    std::size_t size = 0;
+    const char* name = luaL_checklstring(L, arg, &size);
+    const PbType* type = schema.Find(std::string_view(name, size));
+    if (!type) luaL_argerror(L, arg, lua_pushfstring(L, "type '%s' does not exists", name));
+    return *type;
+}
+
+const PbType& PbCheckType(lua_State* L, const PbSchema& schema, int arg, int state) {
+    luaL_checktype(L, arg, LUA_TSTRING);
+    // Scripts name the same few types again and again: a table lookup, not a search.
+    lua_getiuservalue(L, state, 2);
+    lua_pushvalue(L, arg);
+    if (lua_rawget(L, -2) == LUA_TLIGHTUSERDATA) {
+        const auto* type = static_cast<const PbType*>(lua_touserdata(L, -1));
+        lua_pop(L, 2);
+        return *type;
+    }
+    lua_pop(L, 1);
+    const PbType& type = PbCheckType(L, schema, arg);
+    lua_pushvalue(L, arg);
+    lua_pushlightuserdata(L, const_cast<PbType*>(&type));
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    return type;
+}
+
+int PbDecodeBytes(lua_State* L, std::string_view typeName, const char* data, std::size_t size) {
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kModuleKey) != LUA_TUSERDATA) {
+        return luaL_error(L, "pb: the module is not loaded in this Lua state");
+    }
+    const int module = lua_gettop(L);
+    lua_pushlstring(L, typeName.data(), typeName.size());
+    const int name = lua_gettop(L);
+    PbCodec codec;
+    PbStateBox& box = PbPrepare(L, module, codec, PbRun::Decode);
+    const PbType& type = PbCheckType(L, box.schema, name, codec.state);
+    DecodeAt(L, type, box, codec, data, size, 0);
+    lua_replace(L, module);
+    lua_settop(L, module);
+    return 1;
+}
+
 int OpenPb(lua_State* L) {
-    const luaL_Reg functions[] = {{"load", Load},   {"encode", Encode}, {"decode", Decode}, {"enum", Enum},
-                                  {"type", Type},   {"option", Option}, {"clear", Clear},   {nullptr, nullptr}};
-    lua_createtable(L, 0, 7);
-    void* memory = lua_newuserdatauv(L, sizeof(PbState), 0);
-    lua_createtable(L, 0, 1);
-    lua_pushcfunction(L, &Collect);
-    lua_setfield(L, -2, "__gc");
-    lua_setmetatable(L, -2);
+    if (luaL_newmetatable(L, kPbStateName)) {
+        lua_pushcfunction(L, &CollectState);
+        lua_setfield(L, -2, "__gc");
+        lua_pushcfunction(L, &StateText);
+        lua_setfield(L, -2, "__tostring");
+    }
+    lua_pop(L, 1);
+
+    void* memory = lua_newuserdatauv(L, sizeof(PbModuleState), PbModuleState::kSlots);
+    const int module = lua_gettop(L);
     bool made = true;
     try {
-        new (memory) PbState();
+        new (memory) PbModuleState();
     } catch (...) {
         made = false;
     }
-    if (!made) {
-        // Without a live object the finalizer must not run.
-        lua_pushnil(L);
-        lua_setmetatable(L, -2);
-        return luaL_error(L, "pb: cannot create the schema");
+    if (!made) return luaL_error(L, "pb: cannot create the module");
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, &CollectModule);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, module);
+    for (int slot = PbModuleState::kUserDefaults; slot <= PbModuleState::kSlots; ++slot) {
+        lua_newtable(L);
+        lua_setiuservalue(L, module, slot);
     }
+    lua_pushvalue(L, module);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kModuleKey);
+
+    const luaL_Reg functions[] = {{"load", Load},     {"loadfile", LoadFile}, {"encode", Encode}, {"decode", Decode},
+                                  {"clear", Clear},   {"state", State},       {"option", Option}, {"result", Result},
+                                  {nullptr, nullptr}};
+    lua_createtable(L, 0, 24);
+    lua_pushvalue(L, module);
     luaL_setfuncs(L, functions, 1);
+    PbAddQueries(L, module);
+    AddPbWireFunctions(L);  // pack, unpack, tohex, fromhex
     return 1;
 }
 

@@ -1,15 +1,18 @@
 #pragma once
-// The "pb" module: protocol-buffer encoding and decoding from a schema, with the core of
-// lua-protobuf's script interface. Each environment that requires it has its own schema.
+// The "pb" module: lua-protobuf's interface for protocol-buffer messages as Lua tables.
 //
-//   pb.load(bytes)             adds a serialized FileDescriptorSet; true, or false and why
-//   pb.encode(type, table)     the message's bytes
-//   pb.decode(type [, bytes])  a table of the message
-//   pb.enum(type, v)           the number of an enum name, or the name of a number
-//   pb.type(name)              ".full.Name", "Name", "message"|"enum"|"map", or nil
-//   pb.option(name)            "enum_as_name" (default) | "enum_as_value",
-//                              "no_default_values" (default) | "use_default_values"
-//   pb.clear()                 forgets every loaded schema
+//   pb.load(data), pb.loadfile(path)   add a FileDescriptorSet: true, offset | false, offset
+//   pb.encode(type, table[, buffer])   the message's bytes (appended to a pb.Buffer if given)
+//   pb.decode(type[, data[, table]])   a table of the message (filling `table` if given)
+//   pb.clear([type])                   forget every type, or that one only
+//   pb.types(), pb.type(type)          the loaded types: name, basename, "message"|"enum"|"map"
+//   pb.fields(type), pb.field(type, name|number)
+//   pb.typefmt(type), pb.enum(type, name|number)
+//   pb.defaults(type[, table|nil]), pb.hook(type[, fn]), pb.encode_hook(type[, fn])
+//   pb.option(name), pb.state([state|nil]), pb.result(data[, i[, j]])
+//
+// Options, default tables and hooks belong to the environment; a pb.State holds only types.
+// docs/modules/pb.md has the details and the choices made where lua-protobuf is silent.
 
 #include <lua.hpp>
 

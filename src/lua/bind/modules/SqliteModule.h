@@ -1,27 +1,38 @@
 #pragma once
-// The "sqlite" module: SQLite with lsqlite3's script interface.
+// The "sqlite" module: SQLite with lsqlite3's script interface (docs/modules/sqlite.md).
 //
-//   sqlite.open(file [, flags]) -> db | nil, message, code      sqlite.open_memory() -> db
-//   sqlite.version(), sqlite.complete(sql), result codes (sqlite.OK, ROW, DONE, ...), OPEN_* flags
-//   db:exec(sql [, fn [, udata]]) -> code; fn(udata, count, values, names) per row, nonzero aborts
-//   db:prepare(sql) -> stmt | nil, message, code
-//   db:rows(sql), db:nrows(sql), db:urows(sql): iterators (arrays, tables by name, values)
-//   db:errcode(), db:errmsg(), db:last_insert_rowid(), db:changes(), db:total_changes(),
-//   db:busy_timeout(ms), db:isopen(), db:close()
-//   stmt:bind(n, v), stmt:bind_blob(n, s), stmt:bind_values(...), stmt:bind_names(t),
-//   stmt:bind_parameter_count(), stmt:bind_parameter_name(n), stmt:step(), stmt:reset(),
-//   stmt:columns(), stmt:get_name(i), stmt:get_names(), stmt:get_value(i), stmt:get_values(),
-//   stmt:get_uvalues(), stmt:get_named_values(), stmt:rows(), stmt:nrows(), stmt:urows(),
-//   stmt:isopen(), stmt:finalize()
+//   sqlite.open(file [, flags]) -> db | nil, code, message     sqlite.open_memory()
+//   sqlite.open_ptr(db:get_ptr()), sqlite.backup_init(target, name, source, name)
+//   sqlite.complete(sql), sqlite.version(), sqlite.lversion(), sqlite.temp_directory([dir])
+//   result codes (sqlite.OK, ROW, DONE, ...), authorizer codes (INSERT, UPDATE, DELETE, ...),
+//   open flags (OPEN_READONLY, ...)
+//   db: exec, prepare, rows, nrows, urows, hooks and handlers, SQL functions, aggregates,
+//   collations, ... (SqliteDatabase, SqliteCallbacks); statements (SqliteStatement).
 //
-// Column indexes of get_name and get_value start at 0, as in lsqlite3; parameters at 1.
-// Statements and databases are to-be-closed values; a loop over db:rows() ended by break
-// finalizes its statement at once.
+// Where files go is the shell's to say: ConfigureSqlite gives a state a document root below
+// which relative names resolve (SqliteRootVfs.h), and decides whether load_extension may load
+// native code. A state never configured opens names as SQLite does (relative to the working
+// folder) and loads no extension.
 
 #include <lua.hpp>
 
+#include <string>
+
 namespace rook::lua {
 
+class LuaEnv;
+
+struct SqliteSettings {
+    // Empty: no root, names are SQLite's.
+    std::string documentRoot;
+    bool allowExtensions = false;
+};
+
 int OpenSqlite(lua_State* L);
+
+// For the databases a script of `L` opens from now on. Throws std::bad_alloc when Lua has no
+// memory for it.
+void ConfigureSqlite(lua_State* L, const SqliteSettings& settings);
+void ConfigureSqlite(LuaEnv& env, const SqliteSettings& settings);
 
 }  // namespace rook::lua

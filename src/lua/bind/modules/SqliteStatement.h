@@ -5,22 +5,30 @@
 #include <lua.hpp>
 #include <sqlite3.h>
 
-#include <cstddef>
-
 namespace rook::lua::sqlite {
 
+struct Database;
+
 struct Statement {
-    sqlite3_stmt* stmt;
+    sqlite3_stmt* stmt;  // null once finalized
+    Database* owner;     // null once finalized
+    Statement* prev;
+    Statement* next;
+    bool temporary;  // made for a db:rows(), db:nrows() or db:urows() loop
+    int running;     // inside sqlite3_step: SQL functions may call back into scripts
 };
 
 inline constexpr const char* kStatementMeta = "rook.sqlite.statement";
 
-// Pushes a statement object owning `stmt`, of the database object at `database`.
-void PushStatement(lua_State* L, sqlite3_stmt* stmt, int database);
-// Pushes column `column` of the current row as a Lua value.
-void PushColumn(lua_State* L, sqlite3_stmt* stmt, int column);
-// Pushes the current row: an array (1-based) or, with `named`, a table by column name.
-void PushRow(lua_State* L, sqlite3_stmt* stmt, bool named);
+// Pushes a statement object of the database object at `database` that owns no statement yet:
+// it is made before sqlite3_prepare is called, so that a failed allocation leaks nothing.
+Statement* NewStatement(lua_State* L, int database, bool temporary);
+// Gives `s` the prepared `stmt` of `owner`.
+void AttachStatement(Statement* s, sqlite3_stmt* stmt, Database* owner);
+// Finalizes `s` (answers SQLite's code; OK when already finalized).
+int FinalizeStatement(Statement* s);
+// Pushes SQLite's value as a Lua value: integer, float, string (text and blobs), nil.
+void PushValue(lua_State* L, sqlite3_value* value);
 // Pushes an iterator over the statement object at `index` for a generic for: it yields
 // arrays, tables by name, or the values unpacked. With `owned`, the loop finalizes it.
 int PushRowIterator(lua_State* L, int index, int kind, bool owned);
