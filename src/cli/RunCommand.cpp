@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -22,6 +23,7 @@
 #include "platform/engine/assets/Resources.h"
 #include "platform/engine/scene/SceneManager.h"
 #include "platform/engine/time/Time.h"
+#include "platform/gesture/TouchTimeline.h"
 #include "platform/ui/UIPackage.h"
 #include "resources/KResourceModule.h"
 #include "sdk/InitSdk.h"
@@ -136,6 +138,15 @@ int Run(const RunSettings& s) {
     // A bad --sdk text is a usage error, found before anything runs.
     android::SimulatedSdkSettings probe;
     android::SimulatedSdk::ParseBehaviour(s.sdk, probe);
+    // So is a bad touch timeline: it is read whole before the game starts.
+    std::optional<gesture::TouchTimelinePlayer> touches;
+    if (!s.touches.empty()) {
+        try {
+            touches.emplace(gesture::TouchTimeline::Load(s.touches));
+        } catch (const gesture::TouchTimelineError& e) {
+            throw std::invalid_argument(std::string("--touches: ") + e.what());
+        }
+    }
     Engine::SetClockMode(s.fast ? ClockMode::Virtual : ClockMode::Real);
     if (s.logFile) Log::SetIsLogFile(true);
     Log::Info("rook run: app {0}", Platform::InAppPath());
@@ -184,19 +195,25 @@ int Run(const RunSettings& s) {
     // It outlives the engine's shutdown, as the console may still write through it.
     HotUpdateTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
     terminal.AttachConsole();
+    if (touches) {
+        touches->Start();
+        Log::Info("rook run: playing touches from {0}", s.touches);
+    }
     RunOptions options;
     options.frames = s.frames;
     options.realSeconds = s.seconds;
     // Asked before every frame: the layer's delayed reports come due on the engine's clock, and
     // the keys typed at the terminal (alert answers, Escape as the back key) reach the frame.
-    options.until = [&sdk, &terminal] {
+    options.until = [&sdk, &terminal, &touches] {
         sdk.Tick();
         terminal.Tick();
+        if (touches) touches->Tick();
         return gStopSignal != 0;
     };
     RunResult result = Engine::Run(options);
     Log::Info("rook run: stopped after {0} frames ({1}), game time {2:0.00}s", result.frames, ReasonText(result.reason),
               Time::timeAsDouble());
+    if (touches) Log::Info("rook run: played {0} touches from {1}", touches->played(), s.touches);
     Engine::Shutdown();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
@@ -232,6 +249,9 @@ void AddRunCommand(CLI::App& app, Commands& commands) {
                     "How the simulated SDK layer's start-up ends: success, failure or never, optionally "
                     "followed by :SECONDS of delay (success:2.5)")
         ->default_val("success:0.5");
+    run->add_option("--touches", settings->touches,
+                    "Play a touch timeline on the engine clock: one touch a line, SECONDS FINGER PHASE X Y "
+                    "(began, moved, ended, canceled; pixels from the bottom left; # comments)");
     run->callback([&commands, settings] { commands.chosen = [settings] { return Run(*settings); }; });
 }
 

@@ -30,6 +30,8 @@ struct RunSettings {
     // As on a phone, the SDK layer's start-up takes a moment: the launcher's first frame comes
     // before the layer's report.
     std::string sdk = "success:0.5";
+    // A touch timeline (docs/gestures.md) played on the engine clock from the first frame.
+    std::string touches;
 };
 
 // Reads the installed content (roots, search strategy, stage, gate configuration, versions),

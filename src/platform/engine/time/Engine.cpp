@@ -20,6 +20,8 @@
 #include "platform/engine/scene/SceneManager.h"
 #include "platform/engine/time/Time.h"
 #include "platform/engine/web/WebRequestService.h"
+#include "platform/gesture/GestureService.h"
+#include "platform/gesture/TouchSource.h"
 
 namespace rook::engine {
 namespace {
@@ -67,9 +69,11 @@ void Engine::Frame() {
 
     Time::BeginFrame(Time::clock().Tick(Application::targetFrameRate()));
     Input::BeginFrame();
+    gesture::BeginTouchFrame();
     DeliverMessages();
     InvokeScheduler::RunDue();
     Lifecycle::RunStarts();
+    gesture::RunGestureFrame();
     while (Time::NextFixedStep()) Lifecycle::Broadcast(Lifecycle::Step::FixedUpdate);
     Lifecycle::Broadcast(Lifecycle::Step::Update);
     RoutineScheduler::RunPass(Wait::Phase::Frame);
@@ -120,6 +124,7 @@ void Engine::Shutdown() {
     Time::Reset();
     Application::Reset();
     Input::Reset();
+    gesture::ResetTouches();
 }
 
 void Engine::PostMessage(std::string objectName, std::string method, std::string arg) {
