@@ -24,6 +24,19 @@ struct FingerEvent {
     float x, y;
 };
 
+// Runs frames 1..last: each event is injected just before its frame, then two more frames pass
+// so that what ends in the last one is seen.
+inline void PlayFingerEvents(const std::vector<FingerEvent>& events) {
+    int last = 0;
+    for (const auto& e : events) last = std::max(last, e.frame);
+    for (int frame = 1; frame <= last + 2; ++frame) {
+        for (const auto& e : events) {
+            if (e.frame == frame) TouchSource::Inject(e.finger, e.phase, {e.x, e.y});
+        }
+        engine::Engine::Frame();
+    }
+}
+
 class GestureTest : public engine::EngineTest {
 protected:
     static constexpr float kFrame = 1.0f / 30;
@@ -37,18 +50,7 @@ protected:
         }
     }
 
-    // Runs frames 1..last: each event is injected just before its frame, then two more frames
-    // pass so that what ends in the last one is seen.
-    void Play(std::initializer_list<FingerEvent> events) {
-        int last = 0;
-        for (const auto& e : events) last = std::max(last, e.frame);
-        for (int frame = 1; frame <= last + 2; ++frame) {
-            for (const auto& e : events) {
-                if (e.frame == frame) TouchSource::Inject(e.finger, e.phase, {e.x, e.y});
-            }
-            engine::Engine::Frame();
-        }
-    }
+    void Play(std::initializer_list<FingerEvent> events) { PlayFingerEvents(std::vector<FingerEvent>(events)); }
 
     // The kinds recorded, by name, with the every-frame "held" kinds left out unless asked for.
     std::vector<std::string> Kinds(bool withHeld = false) const {

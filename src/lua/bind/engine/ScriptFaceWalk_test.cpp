@@ -40,6 +40,7 @@ TEST_F(EngineFaceWalkTest, EveryMemberIsWhereTheReferenceSays) {
                                                   {"Rect", "Rect(1, 2, 3, 4)"},
                                                   {"Vector2", "Vector2(1, 2)"},
                                                   {"Vector3", "Vector3(1, 2, 3)"},
+                                                  {"Ray", "Ray(Vector3(0, 0, 0), Vector3(0, 0, 1))"},
                                                   {"Texture2D", "texture"},
                                                   {"TextAsset", "textAsset"},
                                                   {"Sprite", "sprite"},
