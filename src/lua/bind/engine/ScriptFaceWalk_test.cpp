@@ -41,6 +41,8 @@ TEST_F(EngineFaceWalkTest, EveryMemberIsWhereTheReferenceSays) {
                                                   {"Vector2", "Vector2(1, 2)"},
                                                   {"Vector3", "Vector3(1, 2, 3)"},
                                                   {"Ray", "Ray(Vector3(0, 0, 0), Vector3(0, 0, 1))"},
+                                                  {"Camera", "GameObject('walk camera'):AddComponent('Camera')"},
+                                                  {"Touch", "TouchSource.GetTouch(0)"},
                                                   {"Texture2D", "texture"},
                                                   {"TextAsset", "textAsset"},
                                                   {"Sprite", "sprite"},
