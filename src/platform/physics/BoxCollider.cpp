@@ -1,7 +1,6 @@
 #include "platform/physics/BoxCollider.h"
 
 #include <cmath>
-#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +8,7 @@
 #include "platform/engine/device/Console.h"
 #include "platform/engine/scene/Transform.h"
 #include "platform/physics/RayInput.h"
+#include "platform/physics/Slabs.h"
 
 namespace rook::physics {
 
@@ -64,39 +64,17 @@ Bounds BoxCollider::bounds() const {
 }
 
 bool BoxCollider::IntersectRay(const engine::Ray& ray, float maxDistance, RaycastHit& hit) const {
-    // Slabs in the box's own frame: the ray is inside the box where it is inside all three
-    // pairs of faces; it enters at the latest of the three entries.
+    // Slabs in the box's own frame (Slabs.h).
     const OrientedBox box = worldBox();
     if (!detail::Finite(box.center) || !detail::Finite(box.halfSize)) return false;
-    const engine::Vector3 offset = ray.origin - box.center;
-    float enter = -std::numeric_limits<float>::infinity();
-    float exit = std::numeric_limits<float>::infinity();
-    engine::Vector3 normal{0.0f};
-    for (int i = 0; i < 3; ++i) {
-        const float along = glm::dot(offset, box.axes[i]);
-        const float speed = glm::dot(ray.direction, box.axes[i]);
-        const float half = box.halfSize[i];
-        if (std::abs(speed) < 1e-12f) {
-            if (std::abs(along) > half) return false;  // parallel to this slab and outside it
-            continue;
-        }
-        float near = (-half - along) / speed;
-        float far = (half - along) / speed;
-        // Moving along +axis the ray meets the face at -half first, whose outward normal is -axis.
-        engine::Vector3 nearNormal = speed > 0.0f ? -box.axes[i] : box.axes[i];
-        if (near > far) std::swap(near, far);
-        if (near > enter) {
-            enter = near;
-            normal = nearNormal;
-        }
-        exit = std::min(exit, far);
-        if (enter > exit) return false;
-    }
+    const auto span = detail::Slabs<3>(ray.origin - box.center, ray.direction, box.axes, box.halfSize);
+    if (!span) return false;
+    const float enter = span->enter;
     // Behind the origin, or the origin is inside the box, or beyond the limit.
     if (enter < 0.0f || enter > maxDistance || !std::isfinite(enter)) return false;
     hit.distance = enter;
     hit.point = ray.GetPoint(enter);
-    hit.normal = normal;
+    hit.normal = span->normal;
     hit.triangleIndex = -1;
     return true;
 }

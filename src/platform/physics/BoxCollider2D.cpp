@@ -1,7 +1,6 @@
 #include "platform/physics/BoxCollider2D.h"
 
 #include <cmath>
-#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +8,7 @@
 #include "platform/engine/device/Console.h"
 #include "platform/engine/scene/Transform.h"
 #include "platform/physics/RayInput.h"
+#include "platform/physics/Slabs.h"
 
 namespace rook::physics {
 
@@ -58,30 +58,10 @@ Bounds BoxCollider2D::bounds() const {
 bool BoxCollider2D::IntersectRay(const engine::Ray2D& ray, float maxDistance, RaycastHit2D& hit) const {
     const OrientedRect rect = worldRect();
     if (!detail::Finite(rect.center) || !detail::Finite(rect.halfSize)) return false;
-    const engine::Vector2 offset = ray.origin - rect.center;
-    float enter = -std::numeric_limits<float>::infinity();
-    float exit = std::numeric_limits<float>::infinity();
-    engine::Vector2 normal{0.0f};
-    for (int i = 0; i < 2; ++i) {
-        const float along = glm::dot(offset, rect.axes[i]);
-        const float speed = glm::dot(ray.direction, rect.axes[i]);
-        const float half = rect.halfSize[i];
-        if (std::abs(speed) < 1e-12f) {
-            if (std::abs(along) > half) return false;
-            continue;
-        }
-        float near = (-half - along) / speed;
-        float far = (half - along) / speed;
-        const engine::Vector2 nearNormal = speed > 0.0f ? -rect.axes[i] : rect.axes[i];
-        if (near > far) std::swap(near, far);
-        if (near > enter) {
-            enter = near;
-            normal = nearNormal;
-        }
-        exit = std::min(exit, far);
-        if (enter > exit) return false;
-    }
-    if (exit < 0.0f) return false;  // behind the origin
+    const auto span = detail::Slabs<2>(ray.origin - rect.center, ray.direction, rect.axes, rect.halfSize);
+    if (!span) return false;
+    const float enter = span->enter;
+    if (span->exit < 0.0f) return false;  // behind the origin
     if (enter <= 0.0f) {
         // The origin is inside (or on the edge of) the rectangle.
         hit.distance = 0.0f;
@@ -92,7 +72,7 @@ bool BoxCollider2D::IntersectRay(const engine::Ray2D& ray, float maxDistance, Ra
     if (enter > maxDistance || !std::isfinite(enter)) return false;
     hit.distance = enter;
     hit.point = ray.origin + ray.direction * enter;
-    hit.normal = normal;
+    hit.normal = span->normal;
     return true;
 }
 
