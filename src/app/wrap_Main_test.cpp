@@ -10,13 +10,11 @@
 
 #include "app/Main.h"
 #include "lua/bind/LuaEnv.h"
-#include "testing/ScriptFaceKinds.h"
+#include "testing/ScriptFaceReference.h"
 #include "platform/engine/scene/GameObject.h"
 
 namespace rook {
 namespace {
-
-using testing::kKindProbe;
 
 // A launcher object that never woke: its fields and the cache are all a script touches here.
 // The process-wide state it stands in for is put back afterwards.
@@ -36,38 +34,19 @@ protected:
 
 TEST_F(LuaMain, EveryMemberHasItsKind) {
     lua::LuaEnv env;
-    struct Member {
-        const char* owner;
-        const char* name;
-        const char* kind;
-    } members[] = {
-        {"Main", "Instance", "userdata"},
-        {"Main", "playerId_Login", "string"},
-        {"Main", "_dataCache", "table"},
-        {"Main", "_isRestarted", "boolean"},
-        {"Main", "Restarted", "function"},
-        {"Main.Instance", "isRestart", "boolean"},
-        {"Main.Instance", "isFinishHotUpdate", "boolean"},
-        {"Main.Instance", "sArea", "userdata"},
-        {"Main", "OnInitSuccess", "method"},
-        {"Main", "InitMain", "method"},
-        {"Main", "StartCheckUpdate", "method"},
-        {"Main", "GotoGame", "method"},
-        {"Main", "setScreenMatch", "method"},
-        {"Main", "OnShowDebugLogWindow", "method"},
-        {"Main", "OnHideDebugLogWindow", "method"},
-        {"Main", "Restart", "method"},
-        {"Main", "executeRestart", "method"},
-        {"Main", "FinishHotUpdate", "method"},
-        {"Main", "SetData", "method"},
-        {"Main", "GetData", "method"},
-        {"Main", "DelData", "method"},
-        {"Main.Instance", "SetData", "method"},
+    for (const auto& p : testing::WalkFamily(env, "app", {{"Main", "Main.Instance"}}, {"Main"})) ADD_FAILURE() << p;
+    // The fields hold values of their native types.
+    const struct Value {
+        const char* expression;
+        const char* type;
+    } values[] = {
+        {"Main.Instance", "userdata"},          {"Main.playerId_Login", "string"},
+        {"Main._dataCache", "table"},           {"Main._isRestarted", "boolean"},
+        {"Main.Restarted()", "boolean"},        {"Main.Instance.isRestart", "boolean"},
+        {"Main.Instance.isFinishHotUpdate", "boolean"}, {"Main.Instance.sArea", "userdata"},
     };
-    lua::LuaRef probe = env.DoString(kKindProbe)[0];
-    for (const auto& m : members) {
-        lua::LuaRef owner = env.DoString(std::string("return ") + m.owner)[0];
-        EXPECT_EQ(probe.Call<std::string>(owner, std::string(m.name)), m.kind) << m.owner << "." << m.name;
+    for (const auto& v : values) {
+        EXPECT_EQ(env.DoString(std::string("return type(") + v.expression + ")")[0].As<std::string>(), v.type) << v.expression;
     }
     // Nothing was placed with this launcher: the object fields are empty, yet there (an
     // instance takes no field it does not have).

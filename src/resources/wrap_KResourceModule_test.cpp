@@ -8,15 +8,13 @@
 #include "lua/bind/LuaEnv.h"
 #include "resources/KResourceModule.h"
 #include "testing/ContentTest.h"
-#include "testing/ScriptFaceKinds.h"
+#include "testing/ScriptFaceReference.h"
 
 namespace rook {
 namespace {
 
 using testing::ContentTest;
 using testing::RootKind;
-
-using testing::kKindProbe;
 
 class LuaKResourceModule : public ContentTest {
 protected:
@@ -26,17 +24,20 @@ protected:
         UseRoot(RootKind::WindowsFolder);
         KResourceModule::Instance(false);
     }
-    std::string Kind(lua::LuaEnv& env, const std::string& name) {
-        return env.DoString(kKindProbe)[0].Call<std::string>(env.Global("KResourceModule"), name);
+    // What a script finds under the name: the Lua type of its value.
+    static std::string TypeOf(lua::LuaEnv& env, const std::string& name) {
+        return env.DoString("return type(KResourceModule." + name + ")")[0].As<std::string>();
     }
 };
 
 TEST_F(LuaKResourceModule, EveryMemberHasItsKind) {
     lua::LuaEnv env;
-    struct Member {
+    for (const auto& p : testing::WalkFamily(env, "resources", {}, {"KResourceModule"})) ADD_FAILURE() << p;
+    // The fields hold values of their native types.
+    const struct Value {
         const char* name;
-        const char* kind;
-    } members[] = {
+        const char* type;
+    } values[] = {
         {"VersionFileName", "string"},
         {"StageFileName", "string"},
         {"BundlesDirName", "string"},
@@ -53,21 +54,9 @@ TEST_F(LuaKResourceModule, EveryMemberHasItsKind) {
         {"DocumentPath", "string"},
         {"EditorProductFullPath", "string"},
         {"EditorToolsFullPath", "string"},
-        {"Instance", "function"},
         {"simulateGameUpdate", "boolean"},
-        {"GetIsSimulateHotUpdate", "function"},
-        {"GetBuildPlatformName", "function"},
-        {"GetFileProtocol", "function"},
-        {"GetAppDataPath", "function"},
-        {"GetResourceFullPath", "function"},
-        {"TryGetDocumentResourceUrl", "function"},
-        {"TryGetInAppStreamingUrl", "function"},
-        {"IsStreamingAssetsExists", "function"},
-        {"LoadSyncFromStreamingAssets", "function"},
-        {"ReadAllBytes", "function"},
-        {"EditorActiveBuildTarget", "function"},
     };
-    for (const auto& m : members) EXPECT_EQ(Kind(env, m.name), m.kind) << m.name;
+    for (const auto& v : values) EXPECT_EQ(TypeOf(env, v.name), v.type) << v.name;
 }
 
 TEST_F(LuaKResourceModule, PropertiesReadAsTheirValues) {

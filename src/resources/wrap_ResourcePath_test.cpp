@@ -9,7 +9,7 @@
 #include "resources/KResourceModule.h"
 #include "resources/ResourcePath.h"
 #include "testing/ContentTest.h"
-#include "testing/ScriptFaceKinds.h"
+#include "testing/ScriptFaceReference.h"
 #include "util/Util/Util.h"
 
 namespace rook {
@@ -17,8 +17,6 @@ namespace {
 
 using testing::ContentTest;
 using testing::RootKind;
-
-using testing::kKindProbe;
 
 class LuaResourcePath : public ContentTest {
 protected:
@@ -34,12 +32,18 @@ protected:
 
 TEST_F(LuaResourcePath, EveryLookupIsAFieldOfTheObject) {
     lua::LuaEnv env;
-    lua::LuaRef probe = env.DoString(kKindProbe)[0];
+    for (const auto& p : testing::WalkFamily(env, "resources", {{"ResourcePath", "ResourcePath('list')"}}, {"ResourcePath"})) {
+        ADD_FAILURE() << p;
+    }
     lua::LuaRef path = env.DoString("return ResourcePath('list')")[0];
+    env.SetGlobal("p", path);
+    // With the file in both roots every lookup has a value, and each is text.
     const char* fields[] = {"RelativePath",         "UnsafePathInApp",   "UnsafePathInDocument", "PathInApp",
                             "PathInDocument",       "CurrentPath",       "DocumentContent",      "InAppContent",
                             "DocumentUnzipContent", "InAppUnzipContent", "DocumentMD5"};
-    for (const char* name : fields) EXPECT_EQ(probe.Call<std::string>(path, std::string(name)), "string") << name;
+    for (const char* name : fields) {
+        EXPECT_EQ(env.DoString(std::string("return type(p.") + name + ")")[0].As<std::string>(), "string") << name;
+    }
 
     const ResourcePath native("list");
     struct Case {
@@ -53,7 +57,6 @@ TEST_F(LuaResourcePath, EveryLookupIsAFieldOfTheObject) {
         {"p.InAppUnzipContent", "a=b=1\n"},
         {"p.DocumentMD5", *native.DocumentMD5()},
     };
-    env.SetGlobal("p", path);
     for (const auto& c : cases) {
         EXPECT_EQ(env.DoString(std::string("return ") + c.expression)[0].As<std::string>(), c.expected) << c.expression;
     }

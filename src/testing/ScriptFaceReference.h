@@ -69,9 +69,11 @@ inline std::map<std::string, ReferenceClass> ReadReference(const std::string& fa
 // Lua walks a family's members and answers, member by member, the kind it finds. Class-level
 // members are looked up on the global class table; instance members on the object that
 // `instances[class]` (a Lua expression) makes, and are skipped for classes without one.
+// `only`, when given, keeps the walk to those classes of the family (a class's own test).
 // Answers "class.member: reference says X, Lua finds Y" lines, empty when all agree.
 inline std::vector<std::string> WalkFamily(lua::LuaEnv& env, const std::string& family,
-                                           const std::map<std::string, std::string>& instances) {
+                                           const std::map<std::string, std::string>& instances,
+                                           const std::set<std::string>& only = {}) {
     static const char* const kWalk = R"(
         local cls, obj, name, kind, boundKind = ...
         local function probe(owner, n)
@@ -149,7 +151,10 @@ inline std::vector<std::string> WalkFamily(lua::LuaEnv& env, const std::string& 
     lua_pop(env.state(), 1);
     std::vector<std::string> problems;
     bool any = false;
+    std::set<std::string> unseen = only;
     for (const auto& [name, cls] : ReadReference(family)) {
+        if (!only.empty() && !only.count(name)) continue;
+        unseen.erase(name);
         any = true;
         lua::LuaRef table = env.Global(name);
         if (table.isNil()) {
@@ -167,6 +172,7 @@ inline std::vector<std::string> WalkFamily(lua::LuaEnv& env, const std::string& 
         }
     }
     if (!any) problems.push_back("the reference has no class of family " + family);
+    for (const auto& name : unseen) problems.push_back(name + ": not a class of docs/lua/" + family + ".md");
     return problems;
 }
 

@@ -7,7 +7,7 @@
 
 #include "lua/bind/LuaEnv.h"
 #include "testing/ContentTest.h"
-#include "testing/ScriptFaceKinds.h"
+#include "testing/ScriptFaceReference.h"
 #include "update/GateConfig.h"
 
 namespace rook {
@@ -15,8 +15,6 @@ namespace {
 
 using testing::ContentTest;
 using testing::RootKind;
-
-using testing::kKindProbe;
 
 class GateConfigFace : public ContentTest {
 protected:
@@ -42,48 +40,20 @@ protected:
 TEST_F(GateConfigFace, EveryMemberHasItsKind) {
     lua::LuaEnv env;
     GateConfig::LoadFromJson();  // `ins` is empty until the first query
-    struct Member {
+    for (const auto& p : testing::WalkFamily(env, "update", {}, {"GateConfig"})) ADD_FAILURE() << p;
+    // The fields hold values of their native types.
+    const struct Value {
         const char* name;
-        const char* kind;
-    } members[] = {
-        {"StageFileName", "string"},
-        {"ConfigFileName", "string"},
-        {"countryKey", "string"},
-        {"Stage", "string"},
-        {"ins", "table"},
-        {"useBackup", "boolean"},
-        {"backupCDNIdx", "number"},
-        {"backupGate", "string"},
-        {"buildStage", "string"},
-        {"BuildStage", "string"},
-        {"useCerType", "string"},
-        {"SetBuildStage", "function"},
-        {"LoadFromJson", "function"},
-        {"Config", "function"},
-        {"RawGet", "function"},
-        {"GetValue", "function"},
-        {"GetStage", "function"},
-        {"IsDev", "function"},
-        {"IsProduction", "function"},
-        {"IsUseBackup", "function"},
-        {"GateUrl", "function"},
-        {"GateHost", "function"},
-        {"DefaultGateHost", "function"},
-        {"GetBackupHost", "function"},
-        {"ParseBackupGate", "function"},
-        {"ExamineGateUrl", "function"},
-        {"QueueServerUrl", "function"},
-        {"HotUpdateUrl", "function"},
-        {"WhiteHotupdateUrl", "function"},
-        {"UseNextCDN", "function"},
-        {"GetCountry", "function"},
-        {"SetCountry", "function"},
-        {"CleanCountryInfo", "function"},
-        {"HostOf", "function"},
+        const char* type;
+    } values[] = {
+        {"StageFileName", "string"}, {"ConfigFileName", "string"}, {"countryKey", "string"},
+        {"Stage", "string"},         {"ins", "table"},             {"useBackup", "boolean"},
+        {"backupCDNIdx", "number"},  {"backupGate", "string"},     {"buildStage", "string"},
+        {"BuildStage", "string"},    {"useCerType", "string"},
     };
-    lua::LuaRef probe = env.DoString(kKindProbe)[0];
-    lua::LuaRef owner = env.Global("GateConfig");
-    for (const auto& m : members) EXPECT_EQ(probe.Call<std::string>(owner, std::string(m.name)), m.kind) << m.name;
+    for (const auto& v : values) {
+        EXPECT_EQ(env.DoString(std::string("return type(GateConfig.") + v.name + ")")[0].As<std::string>(), v.type) << v.name;
+    }
 }
 
 TEST_F(GateConfigFace, TheConfigurationReachesScriptsAsTables) {

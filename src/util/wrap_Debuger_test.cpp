@@ -5,9 +5,9 @@
 
 #include "lua/bind/LuaEnv.h"
 #include "platform/engine/device/Console.h"
+#include "testing/ScriptFaceReference.h"
 #include "util/Debuger.h"
 #include "util/Log.h"
-#include "testing/ScriptFaceKinds.h"
 
 namespace rook {
 namespace {
@@ -51,16 +51,7 @@ private:
 };
 
 TEST_F(LuaDebugerTest, EveryMemberIsThereWithItsKind) {
-    const testing::FaceMember members[] = {
-        {"Debuger", "Check", "function"},
-        {"Debuger", "Assert", "function"},
-        {"Debuger", "BeginRecordTime", "function"},
-        {"Debuger", "EndRecordTime", "function"},
-        {"Debuger", "WatchPerformance", "function"},
-        {"Debuger", "RecordPos", "field"},
-        {"Debuger", "RecordSlots", "field"},
-    };
-    for (const auto& m : members) EXPECT_EQ(testing::KindOf(env, m), m.kind) << m.owner << "." << m.name;
+    for (const auto& p : testing::WalkFamily(env, "util", {}, {"Debuger"})) ADD_FAILURE() << p;
 }
 
 TEST_F(LuaDebugerTest, CheckLogsTheReasonAtTheScriptsCallSite) {

@@ -5,8 +5,8 @@
 #include "lua/bind/LuaEnv.h"
 #include "platform/crash/CrashReporter.h"
 #include "testing/ContentTest.h"
+#include "testing/ScriptFaceReference.h"
 #include "util/GlitchmoorTool.h"
-#include "testing/ScriptFaceKinds.h"
 
 namespace rook {
 namespace {
@@ -15,15 +15,9 @@ using testing::RootKind;
 
 TEST(LuaGlitchmoorToolTest, EveryMemberIsThereWithItsKind) {
     lua::LuaEnv env;
-    const testing::FaceMember members[] = {
-        {"GlitchmoorTool", "Instance", "field"},
-        {"GlitchmoorTool", "AppId", "writable field"},
-        {"GlitchmoorTool", "VersionFileName", "field"},
-        {"GlitchmoorTool", "AppVersionLabel", "function"},
-        {"GlitchmoorTool.Instance", "InitGlitchmoorSDK", "function"},
-        {"GlitchmoorTool.Instance", "SetUserId", "function"},
-    };
-    for (const auto& m : members) EXPECT_EQ(testing::KindOf(env, m), m.kind) << m.owner << "." << m.name;
+    for (const auto& p : testing::WalkFamily(env, "util", {{"GlitchmoorTool", "GlitchmoorTool.Instance"}}, {"GlitchmoorTool"})) {
+        ADD_FAILURE() << p;
+    }
     EXPECT_EQ(env.DoString("return GlitchmoorTool.VersionFileName")[0].As<std::string>(), "version.txt");
     EXPECT_TRUE(env.DoString("return rawequal(GlitchmoorTool.Instance, GlitchmoorTool.Instance)")[0].As<bool>());
 }

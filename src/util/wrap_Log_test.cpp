@@ -5,8 +5,8 @@
 
 #include "lua/bind/LuaEnv.h"
 #include "platform/engine/device/Console.h"
+#include "testing/ScriptFaceReference.h"
 #include "util/Log.h"
-#include "testing/ScriptFaceKinds.h"
 
 namespace rook {
 namespace {
@@ -150,32 +150,7 @@ TEST_F(LuaLogTest, CallbacksAreLuaFunctionsRemovedByIdentity) {
 }
 
 TEST_F(LuaLogTest, EveryMemberIsThereWithItsKind) {
-    const testing::FaceMember members[] = {
-        {"Log", "LogLevel", "writable field"},
-        {"Log", "Trace", "function"},
-        {"Log", "Debug", "function"},
-        {"Log", "Info", "function"},
-        {"Log", "Warning", "function"},
-        {"Log", "LogWarning", "function"},
-        {"Log", "Error", "function"},
-        {"Log", "LogError", "function"},
-        {"Log", "LogErrorWithStack", "function"},
-        {"Log", "LogException", "function"},
-        {"Log", "Logs", "function"},
-        {"Log", "Check", "function"},
-        {"Log", "Assert", "function"},
-        {"Log", "LogConsole_MultiThread", "function"},
-        {"Log", "AddLogCallback", "function"},
-        {"Log", "RemoveLogCallback", "function"},
-        {"Log", "IsLogFile", "writable field"},
-        {"Log", "LogToFile", "function"},
-        {"Log", "HasLogFile", "function"},
-        {"Log", "GetLogPath", "function"},
-        {"Log", "GetTopStack", "function"},
-        {"Log", "LogErrorEvent", "event"},
-        {"_G", "LogLevel", "enum"},
-    };
-    for (const auto& m : members) EXPECT_EQ(testing::KindOf(env, m), m.kind) << m.owner << "." << m.name;
+    for (const auto& p : testing::WalkFamily(env, "util", {}, {"Log", "LogLevel"})) ADD_FAILURE() << p;
 }
 
 TEST_F(LuaLogTest, LogErrorEventHandlersSeeTheErrorTextUntilRemoved) {

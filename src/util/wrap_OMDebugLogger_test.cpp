@@ -4,7 +4,7 @@
 
 #include "lua/bind/LuaEnv.h"
 #include "util/OMDebugLogger.h"
-#include "testing/ScriptFaceKinds.h"
+#include "testing/ScriptFaceReference.h"
 
 namespace rook {
 namespace {
@@ -28,13 +28,7 @@ protected:
 };
 
 TEST_F(LuaOMDebugLoggerTest, EveryMemberIsThereWithItsKind) {
-    const testing::FaceMember members[] = {
-        {"OMDebugLogger", "SetLogHelper", "function"}, {"OMDebugLogger", "Debug", "function"},
-        {"OMDebugLogger", "Info", "function"},         {"OMDebugLogger", "Warning", "function"},
-        {"OMDebugLogger", "Error", "function"},        {"OMDebugLogger", "Fatal", "function"},
-        {"OMDebugLogger", "Forward", "function"},      {"OMDebugLogger", "LogLevel", "enum"},
-    };
-    for (const auto& m : members) EXPECT_EQ(testing::KindOf(env, m), m.kind) << m.owner << "." << m.name;
+    for (const auto& p : testing::WalkFamily(env, "util", {}, {"OMDebugLogger"})) ADD_FAILURE() << p;
 }
 
 TEST_F(LuaOMDebugLoggerTest, EachLevelReachesTheScriptHelperWithItsLevel) {

@@ -11,6 +11,7 @@
 #include "platform/engine/assets/Sprite.h"
 #include "platform/engine/assets/TextAsset.h"
 #include "platform/engine/assets/Texture2D.h"
+#include "platform/gesture/Gesture.h"
 #include "testing/EngineTest.h"
 #include "testing/ScriptFaceReference.h"
 
@@ -28,6 +29,8 @@ TEST_F(EngineFaceWalkTest, EveryMemberIsWhereTheReferenceSays) {
     env.SetGlobal("material", std::make_shared<engine::Material>("Standard", "mat"));
     env.SetGlobal("clip", std::make_shared<engine::AnimationClip>("walk", 1.0f));
     env.SetGlobal("sound", engine::AudioClip::Create("beep", 100, 1, 8000));
+    // Gesture records come only from the gesture service; any record shows the members.
+    env.SetGlobal("gesture", gesture::Gesture{});
     // Sprite atlases, animator controllers and bundles are made only from bundle content;
     // their members are checked against the catalogue and by the bundle tests.
     const auto problems = testing::WalkFamily(env, "engine",
@@ -43,6 +46,17 @@ TEST_F(EngineFaceWalkTest, EveryMemberIsWhereTheReferenceSays) {
                                                   {"Ray", "Ray(Vector3(0, 0, 0), Vector3(0, 0, 1))"},
                                                   {"Camera", "GameObject('walk camera'):AddComponent('Camera')"},
                                                   {"Touch", "TouchSource.GetTouch(0)"},
+                                                  {"Gesture", "gesture"},
+                                                  {"VirtualCamera", "GameObject('walk vcam'):AddComponent('VirtualCamera')"},
+                                                  {"LensSettings", "GameObject('walk lens'):AddComponent('VirtualCamera').m_Lens"},
+                                                  {"FollowBody", "GameObject('walk body'):AddComponent('VirtualCamera').body"},
+                                                  {"Brain", "GameObject('walk brain'):AddComponent('Brain')"},
+                                                  {"Bounds", "Bounds(Vector3(0, 0, 0), Vector3(2, 2, 2))"},
+                                                  {"Collider", "GameObject('walk collider'):AddComponent('BoxCollider')"},
+                                                  {"BoxCollider", "GameObject('walk box'):AddComponent('BoxCollider')"},
+                                                  {"MeshCollider", "GameObject('walk mesh'):AddComponent('MeshCollider')"},
+                                                  {"Collider2D", "GameObject('walk collider2d'):AddComponent('BoxCollider2D')"},
+                                                  {"BoxCollider2D", "GameObject('walk box2d'):AddComponent('BoxCollider2D')"},
                                                   {"Texture2D", "texture"},
                                                   {"TextAsset", "textAsset"},
                                                   {"Sprite", "sprite"},

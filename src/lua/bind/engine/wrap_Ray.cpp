@@ -8,6 +8,7 @@
 #include "platform/engine/math/Ray.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/scene/Transform.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/RaycastHit.h"
 
 namespace {
@@ -39,6 +40,7 @@ ROOK_SCRIPT_FACE(RaycastHit) {
         .Property("normal", [](const RaycastHit& h) { return h.normal; })
         .Property("distance", [](const RaycastHit& h) { return h.distance; })
         .Property("triangleIndex", [](const RaycastHit& h) { return h.triangleIndex; })
+        .Property("collider", [](const RaycastHit& h) { return h.collider; })
         .Property("transform", [](const RaycastHit& h) { return h.transform(); })
         .Property("gameObject", [](const RaycastHit& h) { return h.gameObject(); });
 }

@@ -4,7 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/camera/Camera.h"
+#include "platform/engine/math/Ray.h"
 #include "platform/engine/scene/Behaviour.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/BoxCollider2D.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/rig/Brain.h"
+#include "platform/rig/VirtualCamera.h"
 #include "testing/BundleTest.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/scene/SceneManager.h"
@@ -148,6 +156,74 @@ TEST_F(TemplateReaderTest, NestingBeyondTheLimitIsLeftOut) {
     for (auto t = prefab->transform(); t->childCount() > 0; t = t->GetChild(0)) ++depth;
     EXPECT_EQ(depth, TemplateReader::kMaxDepth);
     EXPECT_EQ(CountLogged(LogType::Warning, "nested deeper than"), 1);
+}
+
+// A world-map scene as one template: the real camera with its brain, the overview and two
+// standby virtual cameras, the flat touch mask on layer 10, the map surface on layer 11 and a
+// building on layer 14. Its copy is read back field by field and works as a rig and as ground.
+TEST_F(TemplateReaderTest, AWorldMapTemplateCarriesTheRigAndColliderFields) {
+    auto prefab = TemplateReader::Read(R"({
+        "name": "WorldMap",
+        "children": [
+            {"name": "MapCamera", "components": [
+                {"type": "Camera", "fields": {"orthographic": true, "orthographicSize": 6}},
+                {"type": "Brain", "fields": {"defaultBlend": 0.5, "ignoreTimeScale": true}}]},
+            {"name": "MapVCamera", "position": [0, 10, -6.84], "rotation": [55, 0, 0], "components": [
+                {"type": "VirtualCamera", "fields": {"orthographicSize": 10, "nearClipPlane": 0.5,
+                                                     "farClipPlane": 500, "followOffset": [0, 10, -5]}}]},
+            {"name": "StandbyMoveVCamera", "active": false,
+             "components": [{"type": "VirtualCamera", "fields": {"orthographicSize": 10}}]},
+            {"name": "StandbyCloseVCamera", "active": false,
+             "components": [{"type": "VirtualCamera", "fields": {"orthographicSize": 8, "fieldOfView": 40}}]},
+            {"name": "TouchMask", "layer": 10, "rotation": [90, 0, 0],
+             "components": [{"type": "BoxCollider", "fields": {"center": [0, 0, 0], "size": [40, 30, 0]}}]},
+            {"name": "Map", "layer": 11, "position": [0, -0.5, 0],
+             "components": [{"type": "MeshCollider", "fields": {"plane": [60, 40]}}]},
+            {"name": "Castle", "layer": 14, "position": [5, 0, 5],
+             "components": [{"type": "BoxCollider", "fields": {"center": [0, 1, 0], "size": [2, 2, 2]}}]},
+            {"name": "CameraArea", "layer": 9, "components": [
+                {"type": "BoxCollider2D", "enabled": false, "fields": {"offset": [1, 2], "size": [30, 20]}}]}
+        ]})",
+                                       "worldmap");
+    ASSERT_TRUE(prefab);
+    EXPECT_TRUE(Logged(LogType::Warning).empty());
+    auto map = GameObject::Instantiate(prefab);
+    auto t = map->transform();
+    auto part = [&t](const char* name) { return t->Find(name)->gameObject(); };
+
+    auto brain = part("MapCamera")->GetComponent<rig::Brain>();
+    ASSERT_TRUE(brain);
+    EXPECT_EQ(brain->defaultBlend(), 0.5f);
+    EXPECT_TRUE(brain->ignoreTimeScale());
+    auto overview = part("MapVCamera")->GetComponent<rig::VirtualCamera>();
+    EXPECT_EQ(overview->m_Lens.OrthographicSize, 10.0f);
+    EXPECT_EQ(overview->m_Lens.NearClipPlane, 0.5f);
+    EXPECT_EQ(overview->m_Lens.FarClipPlane, 500.0f);
+    EXPECT_EQ(overview->body().m_FollowOffset, Vector3(0, 10, -5));
+    auto close = part("StandbyCloseVCamera")->GetComponent<rig::VirtualCamera>();
+    EXPECT_EQ(close->m_Lens.OrthographicSize, 8.0f);
+    EXPECT_EQ(close->m_Lens.FieldOfView, 40.0f);
+    EXPECT_FALSE(close->isLive());
+    EXPECT_EQ(part("TouchMask")->GetComponent<physics::BoxCollider>()->size(), Vector3(40, 30, 0));
+    EXPECT_EQ(part("Castle")->GetComponent<physics::BoxCollider>()->center(), Vector3(0, 1, 0));
+    EXPECT_EQ(part("Map")->GetComponent<physics::MeshCollider>()->triangles().size(), 6u);
+    auto area = part("CameraArea")->GetComponent<physics::BoxCollider2D>();
+    EXPECT_EQ(area->offset(), Vector2(1, 2));
+    EXPECT_EQ(area->size(), Vector2(30, 20));
+    EXPECT_FALSE(area->enabled());
+
+    // The brain follows the only live virtual camera, and each layer mask finds its ground.
+    RunFrames(1);
+    EXPECT_EQ(brain->ActiveVirtualCamera(), overview);
+    EXPECT_EQ(part("MapCamera")->GetComponent<Camera>()->orthographicSize(), 10.0f);
+    const Ray down({5.5f, 50, 5.5f}, {0, -1, 0});
+    physics::RaycastHit hit;
+    for (const auto& [mask, name] : std::vector<std::pair<int, std::string>>{
+             {1 << 10, "TouchMask"}, {1 << 11, "Map"}, {0x4800, "Castle"}}) {
+        ASSERT_TRUE(physics::Physics::Raycast(down, hit, 5000, mask)) << name;
+        EXPECT_EQ(hit.gameObject()->name(), name);
+    }
+    EXPECT_TRUE(Logged(LogType::Error).empty());
 }
 
 }  // namespace
