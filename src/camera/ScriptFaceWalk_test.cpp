@@ -26,6 +26,7 @@ TEST_F(CameraFaceWalkTest, EveryMemberIsWhereTheReferenceSays) {
                                                   {"CameraController", "GameObject('walk rig'):AddComponent('CameraController')"},
                                                   {"CameraCopy", "GameObject('walk copy'):AddComponent('CameraCopy')"},
                                                   {"CameraSetting", "CameraSetting()"},
+                                                  {"CameraCtrl", "GameObject('walk map'):AddComponent('CameraCtrl')"},
                                               });
     for (const auto& p : problems) ADD_FAILURE() << p;
 }

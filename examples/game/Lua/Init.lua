@@ -5,6 +5,10 @@
 -- same table the game fills in.
 local Network = require("net/network")
 local DemoClient = require("demo/democlient")
+local WorldMap = require("demo/worldmap")
 Log.Info("Init: the demo game starts")
+-- The world map is shown beside the exchange with the server; a fault in it must not stop that.
+local okMap, whyMap = pcall(WorldMap.Start)
+if not okMap then Log.Error("worldmap: " .. tostring(whyMap)) end
 DemoClient.Start(GameVersion.FormalServer)
-return { network = Network, demo = DemoClient }
+return { network = Network, demo = DemoClient, worldMap = WorldMap }
