@@ -252,7 +252,7 @@ void Main::doStartGame() {
         ui::UIPackage::RemoveAllPackages();
         AudioManager::audioManager().CleanAudios();
     }
-    OrvelmontSDKEventHandler::Instance().Dispose();
+    OrvelmontSDKEventHandler::Instance()->Dispose();
     TactileListener::Destroy();
     ui::UIObjectFactory::SetLoaderExtension<CustomGLoader>();
     ui::Stage::Dispose();

@@ -14,6 +14,7 @@
 #include "app/Main.h"
 #include "app/VIRiro.h"
 #include "lua/LuaBehaviour.h"
+#include "sdk/OrvelmontSDKEventHandler.h"
 #include "testing/LuaTest.h"
 #include "lua/ZeluaEvent.h"
 #include "net/NetworkManager.h"
@@ -318,6 +319,20 @@ TEST_F(Restart, EntersTheGameAgainInAFreshEnvironment) {
     EXPECT_GT(ProbeUpdates(), 0);
     EXPECT_EQ(Main::GetData("carried"), "across");
     EXPECT_EQ(checks, 1) << "the restart's own check";
+}
+
+TEST_F(Restart, TheSdkEventHandlerComesBackWithoutTheOldScriptsSubscribers) {
+    EnterGame();
+    Env().DoString("OrvelmontSDKEventHandler.Instance.RcsdkLoginSuccess:Add(function() end)");
+    auto handler = OrvelmontSDKEventHandler::Instance();
+    ASSERT_FALSE(handler->RcsdkLoginSuccess.empty());
+    main->Restart();
+    RunFrames(1);
+    EXPECT_TRUE(handler->destroyed());
+    EXPECT_TRUE(handler->RcsdkLoginSuccess.empty()) << "no function of the old environment is kept";
+    auto fresh = OrvelmontSDKEventHandler::Instance();
+    EXPECT_NE(fresh, handler);
+    EXPECT_TRUE(fresh->RcsdkLoginSuccess.empty());
 }
 
 TEST_F(Restart, ScriptsCanAskForIt) {

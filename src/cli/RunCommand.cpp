@@ -15,6 +15,7 @@
 #include "cli/HotUpdateTerminal.h"
 #include "lua/LuaModule.h"
 #include "net/NetworkManager.h"
+#include "platform/android/NotificationPlugin.h"
 #include "platform/android/SimulatedSdk.h"
 #include "platform/engine/device/Application.h"
 #include "platform/engine/time/Engine.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/UIPackage.h"
 #include "resources/KResourceModule.h"
 #include "sdk/InitSdk.h"
+#include "sdk/NotifyMgr.h"
 #include "update/ContentBoot.h"
 #include "update/GateConfig.h"
 #include "util/GlitchmoorTool.h"
@@ -147,6 +149,19 @@ int Run(const RunSettings& s) {
             throw std::invalid_argument(std::string("--touches: ") + e.what());
         }
     }
+    // So are the SDK events and notification clicks; what they name is checked when due.
+    std::vector<android::TimedSdkEvent> sdkEvents;
+    std::vector<android::TimedClick> clicks;
+    try {
+        for (const auto& text : s.sdkEvents) sdkEvents.push_back(android::SimulatedSdk::ParseTimedEvent(text));
+    } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument(std::string("--sdk-event: ") + e.what());
+    }
+    try {
+        for (const auto& text : s.notificationClicks) clicks.push_back(android::NotificationPlugin::ParseTimedClick(text));
+    } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument(std::string("--click-notification: ") + e.what());
+    }
     Engine::SetClockMode(s.fast ? ClockMode::Virtual : ClockMode::Real);
     if (s.logFile) Log::SetIsLogFile(true);
     Log::Info("rook run: app {0}", Platform::InAppPath());
@@ -178,6 +193,14 @@ int Run(const RunSettings& s) {
     android::SimulatedSdk sdk(SdkSettings(s));
     sdk.Install();
     Log::Info("rook run: SDK layer for stage {0}, start-up {1}", sdk.settings().stage, s.sdk);
+    android::NotificationPlugin notifications;
+    notifications.Install();
+    for (auto& event : sdkEvents) sdk.ScheduleEvent(std::move(event));
+    for (const auto& click : clicks) notifications.ScheduleClick(click);
+    if (!sdkEvents.empty() || !clicks.empty()) {
+        Log::Info("rook run: {0} SDK events and {1} notification clicks on the timeline", sdkEvents.size(),
+                  clicks.size());
+    }
     SceneManager::LoadScene("Launch", [] {
         auto main = GameObject::Create(kPersistentObjectName);
         main->DontDestroyOnLoad();
@@ -186,6 +209,10 @@ int Run(const RunSettings& s) {
         auto sdkObject = GameObject::Create(std::string(InitSdk::SdkObjectName));
         sdkObject->DontDestroyOnLoad();
         sdkObject->AddComponent<InitSdk>();
+        // The notification plugin's clicks come back to this object.
+        auto notifyObject = GameObject::Create("NotifyMgr");
+        notifyObject->DontDestroyOnLoad();
+        notifyObject->AddComponent<NotifyMgr>();
     });
 
     gStopSignal = 0;
@@ -204,8 +231,9 @@ int Run(const RunSettings& s) {
     options.realSeconds = s.seconds;
     // Asked before every frame: the layer's delayed reports come due on the engine's clock, and
     // the keys typed at the terminal (alert answers, Escape as the back key) reach the frame.
-    options.until = [&sdk, &terminal, &touches] {
+    options.until = [&sdk, &notifications, &terminal, &touches] {
         sdk.Tick();
+        notifications.Tick();
         terminal.Tick();
         if (touches) touches->Tick();
         return gStopSignal != 0;
@@ -252,6 +280,18 @@ void AddRunCommand(CLI::App& app, Commands& commands) {
     run->add_option("--touches", settings->touches,
                     "Play a touch timeline on the engine clock: one touch a line, SECONDS FINGER PHASE X Y "
                     "(began, moved, ended, canceled; pixels from the bottom left; # comments)");
+    run->add_option("--sdk-event", settings->sdkEvents,
+                    "At SECONDS of the run, make the simulated SDK layer call NAME(ARG) on the SDK event handler, "
+                    "NAME[=ARG]@SECONDS; may be repeated. NAME: OnRcsdkInitSuccess, OnRcsdkLoginSuccess, "
+                    "OnRcsdkPurchaseSuccess, OnRcsdkRightAgeSuccess, OnRcsdkOfflineSuccess, "
+                    "OnRcsdkSwitchAccountSuccess, OnRadioPlayingStatus, OnLivePlayingStatus, OnFireBaseTokenReceived, "
+                    "CheckPermission, PermissionRequestSuccess, PermissionRequestFail, simpleHead, SetKeyboardHeight, "
+                    "or a lower-case entry point (rcsdkLoginSuccess, customHead...). Without =ARG the init, login and "
+                    "purchase calls send the layer's usual result; an unknown NAME, a missing or oversized (64 KiB) "
+                    "ARG is logged and the run goes on");
+    run->add_option("--click-notification", settings->notificationClicks,
+                    "At SECONDS of the run, click the shown local notification ID, ID@SECONDS; may be repeated. "
+                    "Its action reaches the notification manager; a click on no shown notification is logged");
     run->callback([&commands, settings] { commands.chosen = [settings] { return Run(*settings); }; });
 }
 

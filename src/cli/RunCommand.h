@@ -32,12 +32,16 @@ struct RunSettings {
     std::string sdk = "success:0.5";
     // A touch timeline (docs/gestures.md) played on the engine clock from the first frame.
     std::string touches;
+    // Named calls of the SDK's native layer, "NAME[=ARG]@SECONDS", and clicks on shown
+    // notifications, "ID@SECONDS", on the engine clock from the start.
+    std::vector<std::string> sdkEvents;
+    std::vector<std::string> notificationClicks;
 };
 
 // Reads the installed content (roots, search strategy, stage, gate configuration, versions),
-// then boots the app as on a phone: the simulated SDK layer, and the first scene with the
-// launcher's persistent object "Main" (the launcher and the network manager) and the SDK
-// object "SDK" (the SDK facade). Runs frames until a limit, a quit request or SIGINT/SIGTERM. With `lua`, runs that file in the Lua
+// then boots the app as on a phone: the simulated SDK layer and notification plugin, and the
+// first scene with the launcher's persistent object "Main" (the launcher and the network
+// manager), the SDK object "SDK" (the SDK facade) and "NotifyMgr" (the notification manager). Runs frames until a limit, a quit request or SIGINT/SIGTERM. With `lua`, runs that file in the Lua
 // environment instead and stops. Answers the process exit code: 1 when the installed content
 // is broken or the Lua file fails.
 int Run(const RunSettings& settings);

@@ -11,4 +11,8 @@ Log.Info("Init: the demo game starts")
 local okMap, whyMap = pcall(WorldMap.Start)
 if not okMap then Log.Error("worldmap: " .. tostring(whyMap)) end
 DemoClient.Start(GameVersion.FormalServer)
+
+-- SDK callbacks and local notifications.
+require("demo/sdkevents").Start()
+
 return { network = Network, demo = DemoClient, worldMap = WorldMap }

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/android/JavaBridge.h"
+#include "platform/engine/device/Console.h"
+#include "platform/engine/device/ConsoleText.h"
 #include "platform/engine/device/SystemInfo.h"
 #include "platform/engine/time/Time.h"
 
@@ -15,6 +17,57 @@ namespace rook::android {
 namespace {
 
 constexpr std::string_view kJavaCallLua = "JavaCallLua";
+
+// What the layer sends when a call that has a usual argument is asked for without one.
+enum class Usual { None, Empty, InitResult, LoginResult, PayResult };
+
+struct EventCall {
+    std::string_view name;
+    Usual usual;
+};
+
+// The named calls of the publisher's native layer on the event handler's object: the
+// handler's operations, then the listener's entry points that lead to the same ones.
+constexpr EventCall kEventCalls[] = {
+    {"OnRcsdkInitSuccess", Usual::InitResult},
+    {"OnRcsdkLoginSuccess", Usual::LoginResult},
+    {"OnRcsdkPurchaseSuccess", Usual::PayResult},
+    {"OnRcsdkRightAgeSuccess", Usual::None},
+    {"OnRcsdkOfflineSuccess", Usual::Empty},
+    {"OnRcsdkSwitchAccountSuccess", Usual::Empty},
+    {"OnRadioPlayingStatus", Usual::None},
+    {"OnLivePlayingStatus", Usual::None},
+    {"OnFireBaseTokenReceived", Usual::None},
+    {"CheckPermission", Usual::None},
+    {"PermissionRequestSuccess", Usual::None},
+    {"PermissionRequestFail", Usual::None},
+    {"simpleHead", Usual::None},
+    {"SetKeyboardHeight", Usual::None},
+    {"customHead", Usual::None},
+    {"rcsdkInitSuccess", Usual::InitResult},
+    {"rcsdkLoginSuccess", Usual::LoginResult},
+    {"rcsdkPurchaseSuccess", Usual::PayResult},
+    {"rcsdkRightAgeSuccess", Usual::None},
+    {"rcsdkOfflineSuccess", Usual::Empty},
+    {"rcsdkSwitchAccountSuccess", Usual::Empty},
+    {"RadioPlayingStatus", Usual::None},
+    {"LivePlayingStatus", Usual::None},
+};
+
+const EventCall* FindEventCall(std::string_view name) {
+    for (const EventCall& c : kEventCalls) {
+        if (c.name == name) return &c;
+    }
+    return nullptr;
+}
+
+// The player's account at the publisher; `luaFun` names the message when it goes to the facade.
+std::string LoginResult(const char* luaFun = nullptr) {
+    nlohmann::json result = nlohmann::json::object();
+    if (luaFun) result["luaFun"] = luaFun;
+    result["userId"] = "sim-" + engine::SystemInfo::deviceUniqueIdentifier();
+    return result.dump();
+}
 
 const std::string& Text(const JavaArgs& args, std::size_t i) {
     static const std::string empty;
@@ -39,11 +92,19 @@ void CheckStrings(const std::string& className, const std::string& method, const
     }
 }
 
+SimulatedSdk*& InstalledLayer() {
+    static SimulatedSdk* layer = nullptr;
+    return layer;
+}
+
 }  // namespace
 
 SimulatedSdk::SimulatedSdk(SimulatedSdkSettings settings) : settings_(std::move(settings)) {}
 
+SimulatedSdk* SimulatedSdk::Installed() { return InstalledLayer(); }
+
 SimulatedSdk::~SimulatedSdk() {
+    if (InstalledLayer() == this) InstalledLayer() = nullptr;
     if (!installed_) return;
     JavaBridge::UnregisterClass(std::string(JavaBridge::PlayerClass));
     JavaBridge::UnregisterClass(std::string(BuildVersionClass));
@@ -83,6 +144,7 @@ void SimulatedSdk::ParseBehaviour(std::string_view text, SimulatedSdkSettings& s
 void SimulatedSdk::Install() {
     if (installed_) return;
     installed_ = true;
+    InstalledLayer() = this;
     JavaJournal::AddSecret(settings_.appKey);
     activity_ = MakeActivity();
 
@@ -109,6 +171,83 @@ void SimulatedSdk::Tick() {
         }
     }
     pending_ = std::move(later);
+
+    // In the order they were asked for among those due at once; a send may schedule more.
+    std::vector<PendingEvent> due;
+    std::vector<PendingEvent> waiting;
+    for (PendingEvent& e : events_) (e.due <= now ? due : waiting).push_back(std::move(e));
+    events_ = std::move(waiting);
+    for (const PendingEvent& e : due) SendEvent(e.event.name, e.event.arg);
+}
+
+bool SimulatedSdk::SendEvent(std::string_view name, const std::optional<std::string>& arg) {
+    const EventCall* call = FindEventCall(name);
+    if (!call) {
+        std::string known;
+        for (const EventCall& c : kEventCalls) known += (known.empty() ? "" : ", ") + std::string(c.name);
+        engine::Console::Error("SimulatedSdk: the SDK layer makes no call \"" + engine::ClipForConsole(name, 64) +
+                               "\"; it makes " + known);
+        return false;
+    }
+    std::string text;
+    if (arg) {
+        if (arg->size() > kMaxEventArgument) {
+            engine::Console::Error("SimulatedSdk: " + std::string(call->name) + " refused: its argument of " +
+                                   std::to_string(arg->size()) + " bytes is longer than " +
+                                   std::to_string(kMaxEventArgument));
+            return false;
+        }
+        text = *arg;
+    } else {
+        switch (call->usual) {
+            case Usual::None:
+                engine::Console::Error("SimulatedSdk: " + std::string(call->name) +
+                                       " refused: it needs an argument (" + std::string(call->name) + "=VALUE)");
+                return false;
+            case Usual::Empty: break;
+            case Usual::InitResult: text = nlohmann::json{{"code", 0}, {"msg", "init success"}}.dump(); break;
+            case Usual::LoginResult: text = LoginResult(); break;
+            case Usual::PayResult:
+                text = nlohmann::json{{"code", 0}, {"orderId", "sim-order-" + std::to_string(++orders_)}}.dump();
+                break;
+        }
+    }
+    JavaBridge::SendMessage(settings_.eventObject, std::string(call->name), text);
+    return true;
+}
+
+void SimulatedSdk::ScheduleEvent(TimedSdkEvent event) {
+    const double due = engine::Time::realtimeSinceStartupAsDouble() + event.seconds;
+    events_.push_back({due, std::move(event)});
+}
+
+std::vector<std::string> SimulatedSdk::EventNames() {
+    std::vector<std::string> names;
+    for (const EventCall& c : kEventCalls) names.emplace_back(c.name);
+    return names;
+}
+
+TimedSdkEvent SimulatedSdk::ParseTimedEvent(std::string_view text) {
+    const auto bad = [&](const std::string& why) {
+        return std::invalid_argument("SDK event \"" + engine::ClipForConsole(text, 80) + "\": " + why);
+    };
+    const auto at = text.rfind('@');
+    if (at == std::string_view::npos) throw bad("expected NAME[=ARG]@SECONDS");
+    const std::string_view head = text.substr(0, at);
+    const std::string_view number = text.substr(at + 1);
+    double seconds = 0;
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), seconds);
+    if (number.empty() || ec != std::errc() || end != number.data() + number.size() || !std::isfinite(seconds) ||
+        seconds < 0) {
+        throw bad("the time after \"@\" must be a number of seconds, 0 or more");
+    }
+    TimedSdkEvent event;
+    event.seconds = seconds;
+    const auto eq = head.find('=');
+    event.name = std::string(head.substr(0, eq));
+    if (eq != std::string_view::npos) event.arg = std::string(head.substr(eq + 1));
+    if (event.name.empty()) throw bad("the event has no name");
+    return event;
 }
 
 void SimulatedSdk::BeginInit() {
@@ -149,10 +288,7 @@ JavaRef SimulatedSdk::MakeActivity() {
     };
 
     auto loginSuccess = [this](const JavaArgs&) {
-        Report(nlohmann::json{{"luaFun", "onOrvelLoginSuccess"},
-                              {"userId", "sim-" + engine::SystemInfo::deviceUniqueIdentifier()}}
-                   .dump(),
-               0);
+        Report(LoginResult("onOrvelLoginSuccess"), 0);
         return JavaValue{};
     };
 
@@ -216,6 +352,8 @@ JavaRef SimulatedSdk::MakeActivity() {
         }
         return JavaValue{};
     });
+
+    activity->Define("getPackageName", {}, [this](const JavaArgs&) { return JavaValue(settings_.packageName); });
 
     JavaRef resources = MakeDeviceObjects();
     activity->Define("getResources", {}, [resources](const JavaArgs&) { return JavaValue(resources); });

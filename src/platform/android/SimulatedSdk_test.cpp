@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/android/AndroidJavaClass.h"
@@ -197,6 +199,145 @@ TEST_F(SimulatedSdkTest, RemovingTheLayerUnregistersIt) {
     Start("Develop");
     sdk_.reset();
     EXPECT_THROW(AndroidJavaClass(std::string(JavaBridge::PlayerClass)), JavaException);
+}
+
+// The SDK event handler's object as the layer sees it: every named call it may make, kept.
+class EventInbox : public engine::Behaviour {
+    ROOK_COMPONENT(EventInbox)
+
+public:
+    EventInbox() {
+        for (const std::string& name : SimulatedSdk::EventNames()) {
+            RegisterMethod(name, [this, name](const std::string& arg) {
+                calls.push_back(name + "(" + arg + ")");
+                arrivedAt.push_back(engine::Time::realtimeSinceStartupAsDouble());
+            });
+        }
+    }
+    std::vector<std::string> calls;
+    std::vector<double> arrivedAt;
+};
+
+class SimulatedSdkEvents : public SimulatedSdkTest {
+protected:
+    void SetUp() override {
+        SimulatedSdkTest::SetUp();
+        events = engine::GameObject::Create("OrvelmontSDKEventHandler")->AddComponent<EventInbox>();
+        Start("Develop");
+        Frames(1);  // the init report is out of the way
+    }
+    std::shared_ptr<EventInbox> events;
+};
+
+TEST_F(SimulatedSdkEvents, NamedCallsArriveAtTheNextFrameWithTheirArgumentOrTheUsualOne) {
+    const std::string userId = "sim-" + engine::SystemInfo::deviceUniqueIdentifier();
+    const struct {
+        const char* name;
+        std::optional<std::string> arg;
+        std::string arrives;
+    } cases[] = {
+        {"OnRcsdkLoginSuccess", R"({"uid":"7"})", R"(OnRcsdkLoginSuccess({"uid":"7"}))"},
+        {"OnRcsdkLoginSuccess", std::nullopt, "OnRcsdkLoginSuccess({\"userId\":\"" + userId + "\"})"},
+        {"rcsdkLoginSuccess", std::nullopt, "rcsdkLoginSuccess({\"userId\":\"" + userId + "\"})"},
+        {"OnRcsdkInitSuccess", std::nullopt, R"(OnRcsdkInitSuccess({"code":0,"msg":"init success"}))"},
+        {"OnRcsdkPurchaseSuccess", std::nullopt, R"(OnRcsdkPurchaseSuccess({"code":0,"orderId":"sim-order-1"}))"},
+        {"OnRcsdkPurchaseSuccess", std::nullopt, R"(OnRcsdkPurchaseSuccess({"code":0,"orderId":"sim-order-2"}))"},
+        {"OnRcsdkOfflineSuccess", std::nullopt, "OnRcsdkOfflineSuccess()"},
+        {"OnRcsdkSwitchAccountSuccess", std::nullopt, "OnRcsdkSwitchAccountSuccess()"},
+        {"OnFireBaseTokenReceived", "tok-1", "OnFireBaseTokenReceived(tok-1)"},
+        {"SetKeyboardHeight", "", "SetKeyboardHeight()"},  // an empty text is an argument
+        {"PermissionRequestFail", "CAMERA", "PermissionRequestFail(CAMERA)"},
+        {"customHead", "head.png", "customHead(head.png)"},
+    };
+    for (const auto& c : cases) {
+        events->calls.clear();
+        EXPECT_TRUE(sdk_->SendEvent(c.name, c.arg)) << c.name;
+        EXPECT_TRUE(events->calls.empty()) << "nothing before the next frame";
+        Frames(1);
+        EXPECT_EQ(events->calls, std::vector<std::string>{c.arrives}) << c.name;
+    }
+    EXPECT_EQ(CountLogged(engine::LogType::Error, "SimulatedSdk"), 0);
+}
+
+TEST_F(SimulatedSdkEvents, RefusedCallsAreLoggedAndSendNothing) {
+    const struct {
+        const char* name;
+        std::optional<std::string> arg;
+        const char* says;
+    } cases[] = {
+        {"OnRcsdkLogin", "{}", "the SDK layer makes no call \"OnRcsdkLogin\""},
+        {"onrcsdkloginsuccess", "{}", "the SDK layer makes no call \"onrcsdkloginsuccess\""},
+        {"", "{}", "the SDK layer makes no call \"\""},
+        {"OnFireBaseTokenReceived", std::nullopt, "OnFireBaseTokenReceived refused: it needs an argument"},
+        {"SetKeyboardHeight", std::nullopt, "SetKeyboardHeight refused: it needs an argument"},
+        {"OnRcsdkLoginSuccess", std::string(SimulatedSdk::kMaxEventArgument + 1, 'x'),
+         "OnRcsdkLoginSuccess refused: its argument of 65537 bytes is longer than 65536"},
+    };
+    const std::size_t journal = SimulatedSdk::Journal().size();
+    for (const auto& c : cases) {
+        EXPECT_FALSE(sdk_->SendEvent(c.name, c.arg)) << c.name;
+        EXPECT_EQ(CountLogged(engine::LogType::Error, c.says), 1) << c.name;
+    }
+    // An unknown name is named but not echoed whole: the line stays short.
+    EXPECT_FALSE(sdk_->SendEvent(std::string(1000, 'N'), "{}"));
+    for (const std::string& line : Logged(engine::LogType::Error)) EXPECT_LT(line.size(), 1000u) << line;
+    Frames(2);
+    EXPECT_TRUE(events->calls.empty());
+    EXPECT_EQ(SimulatedSdk::Journal().size(), journal) << "no message crossed the bridge";
+    // The layer goes on: a good call after the bad ones arrives.
+    EXPECT_TRUE(sdk_->SendEvent("OnRcsdkRightAgeSuccess", std::string(SimulatedSdk::kMaxEventArgument, '1')));
+    Frames(1);
+    EXPECT_EQ(events->calls.size(), 1u);
+}
+
+TEST_F(SimulatedSdkEvents, ScheduledCallsComeDueOnTheEngineClockInTheirOrder) {
+    const double start = engine::Time::realtimeSinceStartupAsDouble();
+    sdk_->ScheduleEvent({"OnRadioPlayingStatus", "late", 2.0});
+    sdk_->ScheduleEvent({"OnRadioPlayingStatus", "early", 1.0});
+    sdk_->ScheduleEvent({"OnLivePlayingStatus", "also early", 1.0});
+    sdk_->ScheduleEvent({"NoSuchCall", "x", 1.0});
+    Frames(29);  // not quite a virtual second
+    EXPECT_TRUE(events->calls.empty());
+    Frames(70);
+    EXPECT_EQ(events->calls, (std::vector<std::string>{"OnRadioPlayingStatus(early)", "OnLivePlayingStatus(also early)",
+                                                       "OnRadioPlayingStatus(late)"}));
+    EXPECT_GE(events->arrivedAt[0] - start, 1.0);
+    EXPECT_GE(events->arrivedAt[2] - start, 2.0);
+    EXPECT_EQ(CountLogged(engine::LogType::Error, "makes no call \"NoSuchCall\""), 1) << "checked when it came due";
+}
+
+TEST(SimulatedSdkTimedEvents, ParsesNameArgumentAndTime) {
+    const struct {
+        const char* text;
+        const char* name;
+        std::optional<std::string> arg;
+        double seconds;
+    } cases[] = {
+        {"OnRcsdkOfflineSuccess@3", "OnRcsdkOfflineSuccess", std::nullopt, 3},
+        {"SetKeyboardHeight=320@0.5", "SetKeyboardHeight", "320", 0.5},
+        {"SetKeyboardHeight=@0", "SetKeyboardHeight", "", 0},
+        // The name ends at the first "=", the time starts after the last "@".
+        {R"(OnRcsdkLoginSuccess={"mail":"a@b.c","k":"x=y"}@12)", "OnRcsdkLoginSuccess", R"({"mail":"a@b.c","k":"x=y"})", 12},
+    };
+    for (const auto& c : cases) {
+        const TimedSdkEvent e = SimulatedSdk::ParseTimedEvent(c.text);
+        EXPECT_EQ(e.name, c.name) << c.text;
+        EXPECT_EQ(e.arg, c.arg) << c.text;
+        EXPECT_DOUBLE_EQ(e.seconds, c.seconds) << c.text;
+    }
+    for (const char* bad : {"OnRcsdkOfflineSuccess", "OnRcsdkOfflineSuccess@", "OnRcsdkOfflineSuccess@-1",
+                            "OnRcsdkOfflineSuccess@1s", "OnRcsdkOfflineSuccess@inf", "@2", "=x@2"}) {
+        EXPECT_THROW(SimulatedSdk::ParseTimedEvent(bad), std::invalid_argument) << bad;
+    }
+}
+
+TEST_F(SimulatedSdkTest, TheLayerKnownToScriptsIsTheLiveOne) {
+    EXPECT_EQ(SimulatedSdk::Installed(), nullptr);
+    Start("Develop");
+    EXPECT_EQ(SimulatedSdk::Installed(), sdk_.get());
+    EXPECT_EQ(Activity().Call<std::string>("getPackageName"), "com.rook.client");
+    sdk_.reset();
+    EXPECT_EQ(SimulatedSdk::Installed(), nullptr);
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ public:
 
     // Any thread: queues the one-string message `method(arg)` for the active object named
     // `objectName`, delivered at the start of the next frame. A missing object or method is
-    // reported on the warning channel and the message dropped.
+    // reported on the warning channel and the message dropped, as is one past the queue's
+    // bounds (MessageQueue).
     static void PostMessage(std::string objectName, std::string method, std::string arg);
 
     // Before the first frame this restarts the clock at 0 in that mode; later it switches

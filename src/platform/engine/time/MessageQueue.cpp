@@ -3,12 +3,16 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/engine/device/Console.h"
+#include "platform/engine/device/ConsoleText.h"
+
 namespace rook::engine {
 namespace {
 
 struct State {
     std::mutex lock;
     std::vector<PostedMessage> messages;
+    bool floodReported = false;  // since the last drain
 };
 
 // Never destroyed: a thread may still post while the process exits.
@@ -17,12 +21,41 @@ State& S() {
     return *s;
 }
 
+std::string Describe(const PostedMessage& m) {
+    return ClipForConsole(m.objectName, 64) + "." + ClipForConsole(m.method, 64);
+}
+
 }  // namespace
 
-void MessageQueue::Push(PostedMessage message) {
+bool MessageQueue::Push(PostedMessage message) {
+    if (message.objectName.size() > kMaxNameLength || message.method.size() > kMaxNameLength) {
+        Console::Warning("SendMessage: message " + Describe(message) + " refused: a name is longer than " +
+                         std::to_string(kMaxNameLength) + " bytes");
+        return false;
+    }
+    if (message.arg.size() > kMaxArgLength) {
+        Console::Warning("SendMessage: message " + Describe(message) + " refused: its argument of " +
+                         std::to_string(message.arg.size()) + " bytes is longer than " +
+                         std::to_string(kMaxArgLength));
+        return false;
+    }
     State& s = S();
-    std::lock_guard<std::mutex> g(s.lock);
-    s.messages.push_back(std::move(message));
+    bool report = false;
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        if (s.messages.size() < kMaxQueued) {
+            s.messages.push_back(std::move(message));
+            return true;
+        }
+        report = !s.floodReported;
+        s.floodReported = true;
+    }
+    // Outside the lock: the console hook may take its own.
+    if (report) {
+        Console::Warning("SendMessage: " + std::to_string(kMaxQueued) + " messages are waiting for the next frame; " +
+                         Describe(message) + " and further ones dropped");
+    }
+    return false;
 }
 
 std::vector<PostedMessage> MessageQueue::Drain() {
@@ -30,6 +63,7 @@ std::vector<PostedMessage> MessageQueue::Drain() {
     std::vector<PostedMessage> out;
     std::lock_guard<std::mutex> g(s.lock);
     out.swap(s.messages);
+    s.floodReported = false;
     return out;
 }
 
