@@ -16,7 +16,7 @@ packages=(
   zlib1g-dev libzip-dev libssl-dev libcurl4-openssl-dev libasio-dev
   nlohmann-json3-dev libpugixml-dev libstb-dev libfmt-dev libcli11-dev libglm-dev
   libcpp-httplib-dev liblua5.4-dev lua-cjson-dev libprotobuf-dev libprotoc-dev protobuf-compiler libsqlite3-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev nginx-light
+  googletest libgtest-dev libgmock-dev libbenchmark-dev nginx-light vorbis-tools
 )
 
 install_packages() {

@@ -250,7 +250,13 @@ void Main::doStartGame() {
         ResMgr::DisposeAll();
         ResMgr::PreloadManifest();
         ui::UIPackage::RemoveAllPackages();
-        AudioManager::audioManager().CleanAudios();
+        if (AudioManager::audioManager) {
+            AudioManager::audioManager->CleanAudios();
+        } else {
+            // No manager woke (or it is gone): the class-wide cache is emptied all the same.
+            AudioManager::audios.clear();
+            Log::Debug("AudioManager.CleanAudios: no audio manager");
+        }
     }
     OrvelmontSDKEventHandler::Instance()->Dispose();
     TactileListener::Destroy();

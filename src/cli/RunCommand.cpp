@@ -17,6 +17,9 @@
 #include "net/NetworkManager.h"
 #include "platform/android/NotificationPlugin.h"
 #include "platform/android/SimulatedSdk.h"
+#include "platform/engine/audio/AudioMixer.h"
+#include "platform/engine/audio/headless/NullAudioOutput.h"
+#include "platform/engine/audio/headless/WavFileOutput.h"
 #include "platform/engine/device/Application.h"
 #include "platform/engine/time/Engine.h"
 #include "platform/engine/scene/GameObject.h"
@@ -133,6 +136,23 @@ android::SimulatedSdkSettings SdkSettings(const RunSettings& s) {
     return settings;
 }
 
+// Completes the --audio-out file at the end of a run; a file that cannot be completed fails
+// the run.
+int FinishAudio(const RunSettings& s, int code) {
+    if (s.audioOut.empty()) return code;
+    auto out = engine::AudioMixer::Instance().SetOutput(nullptr);
+    auto* file = dynamic_cast<engine::WavFileOutput*>(out.get());
+    if (!file) return code;
+    const double seconds = static_cast<double>(file->framesWritten()) / engine::AudioMixer::kMixRate;
+    std::string error;
+    if (!file->Close(error)) {
+        Log::Error("rook run: {0}", error);
+        return 1;
+    }
+    Log::Info("rook run: wrote {0:0.00}s of audio to {1}", seconds, s.audioOut);
+    return code;
+}
+
 }  // namespace
 
 int Run(const RunSettings& s) {
@@ -162,6 +182,21 @@ int Run(const RunSettings& s) {
     } catch (const std::invalid_argument& e) {
         throw std::invalid_argument(std::string("--click-notification: ") + e.what());
     }
+    // The mix's backend is chosen here, once: the WAV writer of --audio-out, else nothing. A
+    // file that cannot be made is a usage error, found before anything runs.
+    std::unique_ptr<engine::WavFileOutput> audioFile;
+    if (!s.audioOut.empty()) {
+        std::string error;
+        audioFile = engine::WavFileOutput::Open(s.audioOut, error);
+        if (!audioFile) throw std::invalid_argument("--audio-out: " + error);
+    }
+    struct MixOutput {
+        explicit MixOutput(std::unique_ptr<engine::AudioOutput> out) {
+            engine::AudioMixer::Instance().SetOutput(out ? std::move(out) : std::make_unique<engine::NullAudioOutput>());
+        }
+        // Whatever way the run ends, the mixer lets go of the file; only Finish keeps it.
+        ~MixOutput() { engine::AudioMixer::Instance().SetOutput(nullptr); }
+    } mixOutput(std::move(audioFile));
     Engine::SetClockMode(s.fast ? ClockMode::Virtual : ClockMode::Real);
     if (s.logFile) Log::SetIsLogFile(true);
     Log::Info("rook run: app {0}", Platform::InAppPath());
@@ -184,7 +219,7 @@ int Run(const RunSettings& s) {
         Log::Error("rook run: --setting: {0}", e.what());
         return 1;
     }
-    if (!s.lua.empty()) return RunLuaFile(s.lua);
+    if (!s.lua.empty()) return FinishAudio(s, RunLuaFile(s.lua));
     LuaModule::Instance();
 
     // The UI toolkit reads its packages from the built-in resources, as on a phone.
@@ -245,7 +280,7 @@ int Run(const RunSettings& s) {
     Engine::Shutdown();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    return 0;
+    return FinishAudio(s, 0);
 }
 
 void AddRunCommand(CLI::App& app, Commands& commands) {
@@ -292,6 +327,9 @@ void AddRunCommand(CLI::App& app, Commands& commands) {
     run->add_option("--click-notification", settings->notificationClicks,
                     "At SECONDS of the run, click the shown local notification ID, ID@SECONDS; may be repeated. "
                     "Its action reaches the notification manager; a click on no shown notification is logged");
+    run->add_option("--audio-out", settings->audioOut,
+                    "Write the audio mix to this WAV file (16-bit stereo, 48 kHz), complete when the run ends; "
+                    "with --fast the same run writes the same file");
     run->callback([&commands, settings] { commands.chosen = [settings] { return Run(*settings); }; });
 }
 

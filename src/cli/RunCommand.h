@@ -36,6 +36,9 @@ struct RunSettings {
     // notifications, "ID@SECONDS", on the engine clock from the start.
     std::vector<std::string> sdkEvents;
     std::vector<std::string> notificationClicks;
+    // Where the audio mix goes: a 16-bit stereo 48 kHz WAV file, complete once the run ends;
+    // empty: rendered and dropped.
+    std::string audioOut;
 };
 
 // Reads the installed content (roots, search strategy, stage, gate configuration, versions),

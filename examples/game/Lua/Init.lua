@@ -15,4 +15,9 @@ DemoClient.Start(GameVersion.FormalServer)
 -- SDK callbacks and local notifications.
 require("demo/sdkevents").Start()
 
-return { network = Network, demo = DemoClient, worldMap = WorldMap }
+-- Sound: music and two effects through the audio manager (demo/demosound).
+local DemoSound = require("demo/demosound")
+DemoSound.Start()
+-- End of sound.
+
+return { network = Network, demo = DemoClient, worldMap = WorldMap, sound = DemoSound }

@@ -41,6 +41,7 @@ struct DemoSettings {
     std::string work = "rook-demo";
     std::string project;
     double seconds = 120;
+    std::string audioOut;
 };
 
 std::string ReadText(const fs::path& path) {
@@ -254,6 +255,10 @@ int Demo(const DemoSettings& s) {
     std::fflush(stdout);
     std::vector<std::string> run = {self, "run", "--app", app.string(), "--doc", doc.string(), "--log-file", "--seconds",
                                     std::to_string(s.seconds)};
+    if (!s.audioOut.empty()) {
+        run.push_back("--audio-out");
+        run.push_back(fs::absolute(s.audioOut).string());
+    }
     ChildProcess::Options onTerminal;
     onTerminal.captureOutput = false;
     ChildProcess shell(run, onTerminal);
@@ -279,6 +284,7 @@ int Demo(const DemoSettings& s) {
     std::printf("  downloaded        %d files, %ju bytes (version list included)\n", served.files, served.bytes);
     std::printf("  game server       %s\n", game.empty() ? "no connection" : game.c_str());
     for (const auto& d : demo) std::printf("  demo: %s\n", d.c_str());
+    if (!s.audioOut.empty()) std::printf("  audio             %s\n", fs::absolute(s.audioOut).string().c_str());
     std::printf("  shell exit code   %d\n", *code);
 
     const bool ok = *code == 0 && done && after && *after == kTo;
@@ -302,6 +308,7 @@ void AddDemoCommand(CLI::App& app, Commands& commands) {
         ->default_val("rook-demo");
     demo->add_option("--project", s->project, "The content project (default: the example game)");
     demo->add_option("--seconds", s->seconds, "Give the shell at most this long")->default_val(120);
+    demo->add_option("--audio-out", s->audioOut, "Write what the shell played to this WAV file (rook run --audio-out)");
     demo->callback([&commands, s] { commands.chosen = [s] { return Demo(*s); }; });
 }
 

@@ -63,6 +63,7 @@ TEST_F(EngineFaceWalkTest, EveryMemberIsWhereTheReferenceSays) {
                                                   {"Material", "material"},
                                                   {"AnimationClip", "clip"},
                                                   {"AudioClip", "sound"},
+                                                  {"AudioSource", "GameObject('walk audio'):AddComponent('AudioSource')"},
                                               });
     for (const auto& p : problems) ADD_FAILURE() << p;
 }

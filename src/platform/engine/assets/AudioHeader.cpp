@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/engine/assets/LittleEndian.h"
+
 namespace rook::engine {
 namespace {
-
-std::uint64_t LittleEndian(std::string_view bytes, std::size_t at, std::size_t size) {
-    std::uint64_t v = 0;
-    for (std::size_t i = size; i-- > 0;) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return v;
-}
 
 // An Ogg page header starts with "OggS" and version 0; 27 bytes, then the segment table.
 constexpr std::size_t kPageHeader = 27;

@@ -8,6 +8,7 @@
 
 #include "platform/engine/device/Application.h"
 #include "platform/engine/assets/AssetBundle.h"
+#include "platform/engine/audio/AudioMixer.h"
 #include "platform/engine/camera/CameraDrivers.h"
 #include "platform/engine/device/Console.h"
 #include "platform/engine/device/Input.h"
@@ -67,7 +68,11 @@ void Engine::Frame() {
         ~Mark() { InFrame() = false; }
     } mark;
 
-    Time::BeginFrame(Time::clock().Tick(Application::targetFrameRate()));
+    const double step = Time::clock().Tick(Application::targetFrameRate());
+    Time::BeginFrame(step);
+    // Audio first: the stream catches up with this frame's clock reading, so what the frame
+    // starts is heard from its own time on.
+    AudioMixer::Instance().Advance(step);
     Input::BeginFrame();
     gesture::BeginTouchFrame();
     DeliverMessages();
@@ -119,6 +124,7 @@ void Engine::Shutdown() {
     InvokeScheduler::Clear();
     DestroyQueue::Clear();
     CameraDrivers::Clear();
+    AudioMixer::Instance().Reset();
     MessageQueue::Clear();
     Lifecycle::Clear();
     Time::Reset();
