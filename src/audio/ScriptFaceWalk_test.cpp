@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "audio/AudioManager.h"
+#include "audio/SonaraManager.h"
+#include "audio/SonaraResourceModule.h"
 #include "lua/bind/LuaEnv.h"
 #include "testing/EngineTest.h"
 #include "testing/ScriptFaceReference.h"
@@ -14,6 +16,8 @@ class AudioFaceWalkTest : public engine::EngineTest {
 protected:
     void TearDown() override {
         if (AudioManager::audioManager) AudioManager::audioManager->CleanAudios();
+        SonaraManager::Reset();
+        SonaraResourceModule::Reset();
         EngineTest::TearDown();
     }
 };
@@ -25,6 +29,8 @@ TEST_F(AudioFaceWalkTest, EveryMemberIsWhereTheReferenceSays) {
         {
             {"AudioManager", "GameObject('walk audio'):AddComponent('AudioManager')"},
             {"AudioPool", "AudioPool(function() return nil end, function() end, 2)"},
+            {"SonaraManager", "SonaraManager.Instance"},
+            {"SonaraResourceModule", "SonaraResourceModule.Instance"},
         });
     for (const auto& p : problems) ADD_FAILURE() << p;
 }

@@ -48,7 +48,8 @@ void AddPackCommand(CLI::App& app, Commands& commands) {
     pack->footer(
         "A content project holds version.txt, stage and configServer.json, the bundle folder\n"
         "Assets/BundleResources/ with its pack configuration confs/bundle.txt, Lua sources in Lua/,\n"
-        "Lua packages in LuaPackages/<name>/ and built-in resources in Resources/.\n"
+        "Lua packages in LuaPackages/<name>/, built-in resources in Resources/ and sound banks\n"
+        "in Sound/<Bank>/ (bank.json and clips).\n"
         "Without --version OUT is the app package file; with --version X.Y.Z the files go to\n"
         "OUT/X.Y.Z/ as the content host serves them. Formats: docs/formats.md.");
     pack->add_option("project", s->project, "The content project folder")->required();

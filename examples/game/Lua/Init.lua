@@ -20,4 +20,14 @@ local DemoSound = require("demo/demosound")
 DemoSound.Start()
 -- End of sound.
 
+-- Sound bank: the bank report's events through the sound-bank manager, music on the BGM
+-- channel (it loops until the next restart stops it) and a click on the SE channel.
+do
+    local sonara = SonaraManager.Instance
+    sonara:InitCompoent()
+    local music = sonara:PlayBGMSound(1001)
+    local click = sonara:PlaySESound(2001)
+    Log.Info("sonara: bank events posted, music playing id " .. music .. ", click playing id " .. click)
+end
+
 return { network = Network, demo = DemoClient, worldMap = WorldMap, sound = DemoSound }

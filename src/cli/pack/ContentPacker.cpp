@@ -10,6 +10,7 @@
 
 #include "app/AppSettings.h"
 #include "cli/pack/ProtoSchema.h"
+#include "cli/pack/SoundBankBuilder.h"
 #include "cli/pack/ZipWriter.h"
 #include "platform/native/Zelua.h"
 #include "resources/BundleConfig.h"
@@ -106,7 +107,15 @@ void ContentPacker::PackAssets(PackResult& out) {
     };
     std::map<std::string, std::vector<Asset>> bundles;  // bundle path -> assets
     std::map<std::pair<std::string, std::string>, std::set<std::string>> owners;  // (name, kind) -> bundles
-    for (const auto& f : project_.assets) {
+    // The project's assets, then those the build makes itself (the sound-bank report).
+    std::vector<ProjectFile> files = project_.assets;
+    for (const auto& [rel, bytes] : generatedAssets_) {
+        for (const auto& f : project_.assets)
+            if (AsciiLower(f.rel) == AsciiLower(rel))
+                throw std::runtime_error(BundleConfig::BaseDir + "/" + f.rel + " is made by the content build; remove it");
+        files.push_back({rel, {}});
+    }
+    for (const auto& f : files) {
         const std::string assetPath = AsciiLower(f.rel);
         const BundleSetting& pack = BundleConfig::Match(runtime, assetPath);
         // The pack setting's own ignores, as the project wrote them (runtime settings keep the
@@ -122,7 +131,9 @@ void ContentPacker::PackAssets(PackResult& out) {
             return Util::MD5Path(s);
         }));
         auto [stem, ext] = StemAndExtension(f.rel);
-        bundles[bundle].push_back({assetPath, stem, ext, ReadFile(f.path)});
+        auto generated = generatedAssets_.find(f.rel);
+        bundles[bundle].push_back(
+            {assetPath, stem, ext, generated != generatedAssets_.end() ? generated->second : ReadFile(f.path)});
         owners[{stem, KindOf(ext)}].insert(bundle);
     }
     for (auto& [bundle, assets] : bundles) {
@@ -148,6 +159,13 @@ void ContentPacker::PackAssets(PackResult& out) {
         AddBundle(out, bundle, entries);
         out.dependencies[bundle].assign(deps.begin(), deps.end());
     }
+}
+
+void ContentPacker::PackSoundBanks(PackResult& out) {
+    BuiltSoundBanks banks = SoundBankBuilder::Build(project_.root, platform_);
+    out.warnings.insert(out.warnings.end(), banks.warnings.begin(), banks.warnings.end());
+    for (auto& [name, bytes] : banks.files) out.files[name] = {std::move(bytes), false};
+    if (!banks.reportAsset.empty()) generatedAssets_[banks.reportAsset] = std::move(banks.report);
 }
 
 void ContentPacker::PackScripts(PackResult& out, std::map<std::string, std::string>& fileToBundle) {
@@ -229,6 +247,7 @@ PackResult ContentPacker::Run() {
     out.files["stage"] = {project_.stage, false};
     out.files["configServer.json"] = {project_.configServer, false};
     PackSettings(project_.root, out);
+    PackSoundBanks(out);
     PackAssets(out);
     std::map<std::string, std::string> fileToBundle;
     PackScripts(out, fileToBundle);

@@ -3,7 +3,8 @@
 // bundles by pack setting, each behind its name-offset prefix; the manifest bundle named
 // after the platform; the config bundle "confs" ("bundle", "filetobundle"); script bundles
 // "ldt/..."; wrapped Lua packages, "clientNet" with the compiled protocol schema (ProtoSchema);
-// built-in resources; and the gzip version list. Layout in docs/formats.md ("The content build").
+// built-in resources; sound banks and their report (SoundBankBuilder); and the gzip version
+// list. Layout in docs/formats.md ("The content build").
 
 #include <map>
 #include <string>
@@ -43,6 +44,9 @@ public:
     static std::string VersionList(const std::map<std::string, PackedFile>& files, const std::string& listPath);
 
 private:
+    // Sound/<Bank>/ folders: bank files at the top of the in-app root, and the bank report
+    // as a generated asset (SoundBankBuilder).
+    void PackSoundBanks(PackResult& out);
     void PackAssets(PackResult& out);
     void PackScripts(PackResult& out, std::map<std::string, std::string>& fileToBundle);
     void PackConfig(PackResult& out, const std::map<std::string, std::string>& fileToBundle);
@@ -55,6 +59,7 @@ private:
     std::string platform_;
     std::string version_;
     std::string bundlesDir_;  // "Bundles/" + platform + "/"
+    std::map<std::string, std::string> generatedAssets_;  // path below the bundle folder -> bytes
 };
 
 }  // namespace rook::pack
