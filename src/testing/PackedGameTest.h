@@ -17,7 +17,8 @@ class PackedGameTest : public testing::ContentTest {
 protected:
     void SetUp() override {
         ContentTest::SetUp();
-        const auto project = ContentProject::Read(std::filesystem::path(ROOK_SOURCE_DIR) / "examples" / "game");
+        auto project = ContentProject::Read(std::filesystem::path(ROOK_SOURCE_DIR) / "examples" / "game");
+        Adjust(project);
         const auto apk = root / "game.apk";
         PackOutput::WritePackage(ContentPacker(project, "Android").Run(), apk);
         engine::Engine::SetClockMode(engine::ClockMode::Virtual);
@@ -27,6 +28,9 @@ protected:
         ResMgr::SetFileSearchStrategy();
         ResMgr::PreloadManifest();
     }
+    // A test's changes to the example project before it is packed.
+    virtual void Adjust(ContentProject&) {}
+
     void TearDown() override {
         ResMgr::DisposeAll();
         engine::Engine::Shutdown();

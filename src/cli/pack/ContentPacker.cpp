@@ -127,9 +127,12 @@ void ContentPacker::PackAssets(PackResult& out) {
                 if (!ig.empty() && f.rel.find(ig) != std::string::npos) ignored = true;
         }
         if (ignored) continue;
-        const std::string bundle = AsciiLower(BundleConfig::BundleNameFor(runtime, assetPath, [](const std::string& s) {
+        // The file is named as the resource manager will ask for it: a path under no pack
+        // setting keeps the default folder's case ("Assets/BundleResources/<md5>"); the
+        // manifest, which it asks in lower case, is keyed in lower case.
+        const std::string bundle = BundleConfig::BundleNameFor(runtime, assetPath, [](const std::string& s) {
             return Util::MD5Path(s);
-        }));
+        });
         auto [stem, ext] = StemAndExtension(f.rel);
         auto generated = generatedAssets_.find(f.rel);
         bundles[bundle].push_back(
@@ -187,7 +190,7 @@ void ContentPacker::PackConfig(PackResult& out, const std::map<std::string, std:
 
 void ContentPacker::PackManifest(PackResult& out) {
     nlohmann::json manifest = nlohmann::json::object();
-    for (const auto& [bundle, deps] : out.dependencies) manifest[bundle] = deps;
+    for (const auto& [bundle, deps] : out.dependencies) manifest[AsciiLower(bundle)] = deps;
     const std::string name = platform_;
     AddBundle(out, name, {{"AssetBundleManifest.manifest", manifest.dump(1), false}});
 }

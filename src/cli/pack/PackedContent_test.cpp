@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "testing/PackedGameTest.h"
 #include "platform/engine/assets/AssetBundle.h"
 #include "platform/engine/time/Engine.h"
@@ -68,6 +70,25 @@ TEST_F(PackedContent, SpritesTextsAndScriptsComeOutOfTheirBundles) {
     auto chunk = scripts->LoadAsset<engine::TextAsset>(Util::md5("net/network.lua"));
     ASSERT_TRUE(chunk);
     EXPECT_NE(chunk->text().find("OnSocket"), std::string::npos);
+}
+
+// An asset in a folder that no pack setting names falls back to the default setting, whose
+// folder keeps its case in the bundle path the resource manager asks for.
+class PackedContentWithoutSetting : public PackedContent {
+protected:
+    void Adjust(ContentProject& project) override {
+        const auto note = root / "Note.txt";
+        std::ofstream(note) << "no pack setting names this folder";
+        project.assets.push_back({"Misc/Notes/Note.txt", note});
+    }
+};
+
+TEST_F(PackedContentWithoutSetting, AnAssetUnderTheDefaultSettingIsFoundByItsBundlePath) {
+    const std::string bundle = ResMgr::GetBundleName("misc/notes/note.txt");
+    EXPECT_EQ(bundle.rfind("Assets/BundleResources/", 0), 0u) << bundle;
+    auto text = res.GetText("misc/notes/note.txt");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "no pack setting names this folder");
 }
 
 }  // namespace
