@@ -12,6 +12,7 @@
 #include "platform/ui/FontManager.h"
 #include "platform/ui/GRoot.h"
 #include "platform/ui/Stage.h"
+#include "platform/ui/UIObjectFactory.h"
 #include "platform/ui/UIPackage.h"
 
 namespace rook::ui {
@@ -37,6 +38,7 @@ protected:
         // The loader reads this fixture's descriptions: it must not outlive them.
         UIPackage::SetLoader({});
         FontManager::Clear();
+        UIObjectFactory::Clear();
         engine::Screen::SetResolution(screenWidth_, screenHeight_);
         EngineTest::TearDown();
     }

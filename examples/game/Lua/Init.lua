@@ -30,4 +30,10 @@ do
     Log.Info("sonara: bank events posted, music playing id " .. music .. ", click playing id " .. click)
 end
 
+-- UI: the main window of the package "Demo" and its avatar (demo/demoui). A fault in it must
+-- not stop the rest of the demo.
+local okUI, whyUI = pcall(function() require("demo/demoui").Start() end)
+if not okUI then Log.Error("demo ui: " .. tostring(whyUI)) end
+-- End of UI.
+
 return { network = Network, demo = DemoClient, worldMap = WorldMap, sound = DemoSound }

@@ -287,6 +287,14 @@ public:
         detail::RecordMember(L_, info_, name, MemberKind::Event);
         return *this;
     }
+    // An event of a kind bound elsewhere (its own class answering Add and Remove), read
+    // through `getter` and recorded as an event: the toolkit's listeners.
+    template <class G>
+    ClassBuilder& EventProperty(std::string_view name, G getter) {
+        AddProperty(name, detail::AsMethod<T>(std::move(getter)));
+        detail::RecordMember(L_, info_, name, MemberKind::Event);
+        return *this;
+    }
     // A class-level event: Class.name.
     template <class... A>
     ClassBuilder& StaticEvent(std::string_view name, ::rook::Event<A...>* event) {

@@ -5,6 +5,7 @@
 #include "platform/engine/device/Console.h"
 #include "platform/ui/Controller.h"
 #include "platform/ui/PackageItem.h"
+#include "platform/ui/ScriptPeer.h"
 #include "platform/ui/Transition.h"
 #include "platform/ui/UIObjectFactory.h"
 #include "platform/ui/UIPackage.h"
@@ -119,8 +120,25 @@ std::shared_ptr<Transition> GComponent::GetTransitionAt(int index) const {
     return transitions_[index];
 }
 
+void GComponent::NotifyExtendClose() {
+    // Kept alive: a peer may dispose what it is told about.
+    auto self = std::static_pointer_cast<GComponent>(shared_from_this());
+    if (auto peer = scriptPeer_) peer->Notify("OnExtendClose", *this);
+    auto children = children_;
+    for (const auto& child : children) {
+        if (auto component = std::dynamic_pointer_cast<GComponent>(child)) component->NotifyExtendClose();
+    }
+}
+
+void GComponent::EnterPaintingMode(int requestorId) { painting_.insert(requestorId); }
+
+void GComponent::LeavePaintingMode(int requestorId) { painting_.erase(requestorId); }
+
 void GComponent::Dispose() {
     if (isDisposed()) return;
+    // The peer may hold the script object that holds this component: letting go breaks the loop.
+    scriptPeer_.reset();
+    painting_.clear();
     for (const auto& t : transitions_) t->Stop(false, false);
     auto children = std::move(children_);
     children_.clear();

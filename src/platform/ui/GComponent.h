@@ -3,6 +3,7 @@
 // transitions. Components built from a package item get them from its description.
 
 #include <memory>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,7 @@
 namespace rook::ui {
 
 class Controller;
+class ScriptPeer;
 class Transition;
 
 class GComponent : public GObject {
@@ -44,7 +46,21 @@ public:
     std::shared_ptr<Transition> GetTransition(std::string_view name) const;
     std::shared_ptr<Transition> GetTransitionAt(int index) const;
 
-    // Stops the transitions and disposes every child.
+    // The script object that extends this component, null when none does.
+    const std::shared_ptr<ScriptPeer>& scriptPeer() const { return scriptPeer_; }
+    void SetScriptPeer(std::shared_ptr<ScriptPeer> peer) { scriptPeer_ = std::move(peer); }
+    // The close-extension notification: "OnExtendClose" to the peers of this component and of
+    // everything below it, this one first, then depth first in child order.
+    void NotifyExtendClose();
+
+    // Painting mode: while any requester holds it, the component is drawn into a texture of
+    // its own (screenshots and blurred backdrops read it). Requester ids are the callers' own.
+    void EnterPaintingMode(int requestorId);
+    void LeavePaintingMode(int requestorId);
+    bool paintingMode() const { return !painting_.empty(); }
+    bool IsPaintingFor(int requestorId) const { return painting_.contains(requestorId); }
+
+    // Stops the transitions, disposes every child and drops the script peer.
     void Dispose() override;
     void ConstructFromItem(const std::shared_ptr<const PackageItem>& item) override;
 
@@ -62,6 +78,8 @@ private:
     std::vector<std::shared_ptr<GObject>> children_;
     std::vector<std::shared_ptr<Controller>> controllers_;
     std::vector<std::shared_ptr<Transition>> transitions_;
+    std::shared_ptr<ScriptPeer> scriptPeer_;
+    std::set<int> painting_;
 };
 
 }  // namespace rook::ui

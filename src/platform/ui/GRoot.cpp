@@ -4,6 +4,7 @@
 
 #include "platform/engine/device/Console.h"
 #include "platform/engine/device/Screen.h"
+#include "platform/ui/Window.h"
 
 namespace rook::ui {
 namespace {
@@ -53,6 +54,40 @@ void GRoot::ApplyContentScaleFactor() {
         }
     }
     SetSize(screenW / scale_, screenH / scale_);
+}
+
+void GRoot::ShowWindow(const std::shared_ptr<Window>& window) {
+    if (!window || window->isDisposed()) return;
+    const bool wasShowing = window->parent().get() == this;
+    if (!AddChild(window)) return;
+    if (wasShowing) return;
+    window->Init();
+    // OnInit may have hidden or disposed it again.
+    if (window->parent().get() == this) window->DoShowAnimation();
+}
+
+void GRoot::HideWindow(const std::shared_ptr<Window>& window) {
+    if (window) window->Hide();
+}
+
+void GRoot::HideWindowImmediately(const std::shared_ptr<Window>& window) {
+    if (!window || window->parent().get() != this) return;
+    RemoveChild(window);
+    window->OnHide();
+}
+
+std::shared_ptr<Window> GRoot::GetTopWindow() const {
+    for (auto it = children().rbegin(); it != children().rend(); ++it) {
+        if (auto window = std::dynamic_pointer_cast<Window>(*it)) return window;
+    }
+    return nullptr;
+}
+
+void GRoot::CloseAllWindows() {
+    auto all = children();
+    for (const auto& child : all) {
+        if (auto window = std::dynamic_pointer_cast<Window>(child)) HideWindowImmediately(window);
+    }
 }
 
 void GRoot::Dispose() {

@@ -9,6 +9,7 @@
 ROOK_SCRIPT_FACE(UI_Alert) {
     using rook::UI_Alert;
     rook::lua::ClassBuilder<UI_Alert>(env, "UI_Alert")
+        .Base<rook::ui::GComponent>()
         .StaticField("URL", &UI_Alert::URL)
         // Null (nil) when the package "HotUpdate" is not added and bound.
         .Function("CreateInstance", &UI_Alert::CreateInstance)

@@ -9,6 +9,7 @@
 ROOK_SCRIPT_FACE(UI_Alert2) {
     using rook::UI_Alert2;
     rook::lua::ClassBuilder<UI_Alert2>(env, "UI_Alert2")
+        .Base<rook::ui::GComponent>()
         .StaticField("URL", &UI_Alert2::URL)
         // Null (nil) when the package "HotUpdate" is not added and bound.
         .Function("CreateInstance", &UI_Alert2::CreateInstance)

@@ -1,6 +1,5 @@
 // UI_HotUpdate for scripts: its item's URL, the class-wide form of the next screen, the
-// factory, and the progress bar. Members of the toolkit's own kinds (loader, text fields,
-// buttons, controllers, transitions) stay native until the UI toolkit has a script face.
+// factory, and the progress bar; the members of every component come from GComponent.
 // Members read only: a script that replaced one would leave the screen's operations without it.
 
 #include "lua/bind/ClassBuilder.h"
@@ -10,6 +9,7 @@
 ROOK_SCRIPT_FACE(UI_HotUpdate) {
     using rook::UI_HotUpdate;
     rook::lua::ClassBuilder<UI_HotUpdate>(env, "UI_HotUpdate")
+        .Base<rook::ui::GComponent>()
         .StaticField("URL", &UI_HotUpdate::URL)
         .StaticField("m_isPlay", &UI_HotUpdate::m_isPlay)
         // Null (nil) when the package "HotUpdate" is not added and bound, or its item lacks a member.

@@ -9,6 +9,7 @@
 ROOK_SCRIPT_FACE(UI_btnCS) {
     using rook::UI_btnCS;
     rook::lua::ClassBuilder<UI_btnCS>(env, "UI_btnCS")
+        .Base<rook::ui::GButton>()
         .StaticField("URL", &UI_btnCS::URL)
         // Null (nil) when the package "HotUpdate" is not added and bound.
         .Function("CreateInstance", &UI_btnCS::CreateInstance);

@@ -9,6 +9,7 @@
 ROOK_SCRIPT_FACE(UI_btnClose) {
     using rook::UI_btnClose;
     rook::lua::ClassBuilder<UI_btnClose>(env, "UI_btnClose")
+        .Base<rook::ui::GButton>()
         .StaticField("URL", &UI_btnClose::URL)
         // Null (nil) when the package "HotUpdate" is not added and bound.
         .Function("CreateInstance", &UI_btnClose::CreateInstance);

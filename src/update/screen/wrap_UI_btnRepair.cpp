@@ -9,6 +9,7 @@
 ROOK_SCRIPT_FACE(UI_btnRepair) {
     using rook::UI_btnRepair;
     rook::lua::ClassBuilder<UI_btnRepair>(env, "UI_btnRepair")
+        .Base<rook::ui::GButton>()
         .StaticField("URL", &UI_btnRepair::URL)
         // Null (nil) when the package "HotUpdate" is not added and bound.
         .Function("CreateInstance", &UI_btnRepair::CreateInstance);

@@ -9,6 +9,7 @@
 ROOK_SCRIPT_FACE(UI_btn_loading) {
     using rook::UI_btn_loading;
     rook::lua::ClassBuilder<UI_btn_loading>(env, "UI_btn_loading")
+        .Base<rook::ui::GButton>()
         .StaticField("URL", &UI_btn_loading::URL)
         // Null (nil) when the package "HotUpdate" is not added and bound.
         .Function("CreateInstance", &UI_btn_loading::CreateInstance);

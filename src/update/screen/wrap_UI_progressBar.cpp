@@ -9,6 +9,7 @@
 ROOK_SCRIPT_FACE(UI_progressBar) {
     using rook::UI_progressBar;
     rook::lua::ClassBuilder<UI_progressBar>(env, "UI_progressBar")
+        .Base<rook::ui::GProgressBar>()
         .StaticField("URL", &UI_progressBar::URL)
         // Null (nil) when the package "HotUpdate" is not added and bound.
         .Function("CreateInstance", &UI_progressBar::CreateInstance);

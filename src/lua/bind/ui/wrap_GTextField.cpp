@@ -1,0 +1,24 @@
+// Text fields and text inputs for scripts: the text, the font, an input's focus and selection.
+
+#include "lua/bind/ClassBuilder.h"
+#include "lua/bind/ScriptFace.h"
+#include "platform/ui/GTextField.h"
+#include "platform/ui/GTextInput.h"
+
+ROOK_SCRIPT_FACE(GTextField) {
+    using rook::ui::GTextField;
+    using rook::ui::GTextInput;
+    rook::lua::ClassBuilder<GTextField>(env, "GTextField")
+        .Base<rook::ui::GObject>()
+        .Property("text", &GTextField::text, [](GTextField& t, std::string text) { t.SetText(std::move(text)); })
+        .Property("font", &GTextField::font, [](GTextField& t, std::string font) { t.SetFont(std::move(font)); });
+    rook::lua::ClassBuilder<GTextInput>(env, "GTextInput")
+        .Base<GTextField>()
+        .Method("RequestFocus", &GTextInput::RequestFocus)
+        .Property("focused", &GTextInput::focused)
+        .Property("selectionStart", &GTextInput::selectionStart)
+        .Property("selectionLength", &GTextInput::selectionLength)
+        .Property("selectedText", &GTextInput::selectedText)
+        .Method("SetSelection", &GTextInput::SetSelection)
+        .Method("ReplaceSelection", &GTextInput::ReplaceSelection);
+}
