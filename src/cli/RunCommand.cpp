@@ -13,6 +13,7 @@
 #include "app/Main.h"
 #include "cli/Commands.h"
 #include "cli/HotUpdateTerminal.h"
+#include "cli/Screenshots.h"
 #include "lua/LuaModule.h"
 #include "net/NetworkManager.h"
 #include "platform/android/NotificationPlugin.h"
@@ -28,6 +29,7 @@
 #include "platform/engine/scene/SceneManager.h"
 #include "platform/engine/time/Time.h"
 #include "platform/gesture/TouchTimeline.h"
+#include "platform/render/UIImages.h"
 #include "platform/ui/UIPackage.h"
 #include "resources/KResourceModule.h"
 #include "sdk/InitSdk.h"
@@ -190,6 +192,7 @@ int Run(const RunSettings& s) {
         audioFile = engine::WavFileOutput::Open(s.audioOut, error);
         if (!audioFile) throw std::invalid_argument("--audio-out: " + error);
     }
+    Screenshots screenshots(s.screenshots, s.screenshotTimes);
     struct MixOutput {
         explicit MixOutput(std::unique_ptr<engine::AudioOutput> out) {
             engine::AudioMixer::Instance().SetOutput(out ? std::move(out) : std::make_unique<engine::NullAudioOutput>());
@@ -224,6 +227,8 @@ int Run(const RunSettings& s) {
 
     // The UI toolkit reads its packages from the built-in resources, as on a phone.
     ui::UIPackage::SetLoader([](const std::string& name) { return Resources::LoadText(name); });
+    // And the pictures of their image items from beside them.
+    render::UIImages::SetLoader([](const std::string& file) { return Resources::Load(file); });
     // The Java layer is there before the first scene: the SDK facade finds it when it wakes.
     android::SimulatedSdk sdk(SdkSettings(s));
     sdk.Install();
@@ -266,7 +271,8 @@ int Run(const RunSettings& s) {
     options.realSeconds = s.seconds;
     // Asked before every frame: the layer's delayed reports come due on the engine's clock, and
     // the keys typed at the terminal (alert answers, Escape as the back key) reach the frame.
-    options.until = [&sdk, &notifications, &terminal, &touches] {
+    options.until = [&sdk, &notifications, &terminal, &touches, &screenshots] {
+        screenshots.Tick(Time::timeAsDouble());
         sdk.Tick();
         notifications.Tick();
         terminal.Tick();
@@ -277,10 +283,11 @@ int Run(const RunSettings& s) {
     Log::Info("rook run: stopped after {0} frames ({1}), game time {2:0.00}s", result.frames, ReasonText(result.reason),
               Time::timeAsDouble());
     if (touches) Log::Info("rook run: played {0} touches from {1}", touches->played(), s.touches);
+    const bool shotsWritten = screenshots.Finish();
     Engine::Shutdown();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    return FinishAudio(s, 0);
+    return FinishAudio(s, shotsWritten ? 0 : 1);
 }
 
 void AddRunCommand(CLI::App& app, Commands& commands) {
@@ -330,6 +337,12 @@ void AddRunCommand(CLI::App& app, Commands& commands) {
     run->add_option("--audio-out", settings->audioOut,
                     "Write the audio mix to this WAV file (16-bit stereo, 48 kHz), complete when the run ends; "
                     "with --fast the same run writes the same file");
+    run->add_option("--screenshot", settings->screenshots,
+                    "Write what the screen shows to this PNG file (a .jpg name: JPEG); repeatable. Taken at the "
+                    "matching --at, else when the run ends; one that cannot be written makes the run exit 1");
+    run->add_option("--at", settings->screenshotTimes,
+                    "Game time in seconds of the screenshot given at the same place (the i-th --at is the i-th "
+                    "--screenshot's); repeatable");
     run->callback([&commands, settings] { commands.chosen = [settings] { return Run(*settings); }; });
 }
 

@@ -39,6 +39,9 @@ struct RunSettings {
     // Where the audio mix goes: a 16-bit stereo 48 kHz WAV file, complete once the run ends;
     // empty: rendered and dropped.
     std::string audioOut;
+    // Pictures of the screen: the i-th file at the i-th time (game seconds), the rest at the end.
+    std::vector<std::string> screenshots;
+    std::vector<double> screenshotTimes;
 };
 
 // Reads the installed content (roots, search strategy, stage, gate configuration, versions),

@@ -5,10 +5,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include <stb/stb_image_write.h>
-
 #include "platform/engine/device/Screen.h"
 #include "platform/engine/time/Wait.h"
+#include "platform/render/ImageWriter.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Renderer.h"
 #include "resources/KResourceModule.h"
 #include "sdk/InitSdk.h"
 #include "util/Log.h"
@@ -24,10 +25,6 @@ void CheckImageName(const std::string& name) {
     if (!plain) throw std::invalid_argument("InitSdk.Base64ToImg: \"" + name + "\" is not a plain file name");
 }
 
-void AppendBytes(void* context, void* data, int size) {
-    auto* out = static_cast<std::string*>(context);
-    out->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-}
 
 }  // namespace
 
@@ -66,14 +63,9 @@ engine::Routine InitSdk::CaptureRoutine() {
 }
 
 std::string InitSdk::ScreenPng() {
-    const int width = engine::Screen::width();
-    const int height = engine::Screen::height();
-    if (width <= 0 || height <= 0) return "";
-    // Nothing is drawn headless: the screen reads as black.
-    const std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0);
-    std::string png;
-    if (!stbi_write_png_to_func(AppendBytes, &png, width, height, 3, rgb.data(), width * 3)) return "";
-    return png;
+    if (engine::Screen::width() <= 0 || engine::Screen::height() <= 0) return "";
+    // The screen as drawn now, read from the lower-left corner into 8-bit RGB.
+    return render::ImageWriter::EncodePng(*render::Renderer::CaptureScreen(), false);
 }
 
 }  // namespace rook

@@ -14,8 +14,14 @@
 #include "lua/bind/LuaEnv.h"
 #include "platform/android/JavaStandIn.h"
 #include "platform/engine/assets/ImageCodec.h"
+#include "platform/engine/assets/Sprite.h"
+#include "platform/engine/assets/Texture2D.h"
+#include "platform/engine/camera/Camera.h"
 #include "platform/engine/device/Screen.h"
 #include "platform/engine/device/SystemInfo.h"
+#include "platform/engine/scene/GameObject.h"
+#include "platform/engine/scene/SpriteRenderer.h"
+#include "platform/engine/scene/Transform.h"
 #include "platform/ui/GRoot.h"
 #include "testing/InitSdkTest.h"
 #include "util/Util/UtilError.h"
@@ -365,6 +371,18 @@ TEST_F(InitSdkImages, ScreenshotIsAnRgbPngOfTheScreenAtTheEndOfTheFrame) {
     player->SetField("currentActivity", android::JavaRef(activity));
     android::JavaBridge::RegisterClass(player);
     auto facade = AddFacade();
+    // A camera that sees a white sprite over the screen's left half.
+    auto eye = engine::GameObject::Create("eye");
+    eye->transform()->SetPosition({0, 0, -10});
+    auto camera = eye->AddComponent<engine::Camera>();
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(24);
+    auto white = std::make_shared<engine::Texture2D>(1, 1);
+    white->SetPixels32({{255, 255, 255, 255}});
+    auto board = engine::GameObject::Create("board");
+    board->transform()->SetPosition({-16, 0, 0});
+    board->transform()->SetLocalScale({32, 48, 1});
+    board->AddComponent<engine::SpriteRenderer>()->SetSprite(engine::Sprite::Create(white, {0, 0, 1, 1}, {0.5f, 0.5f}, 1));
 
     InitSdk::CaputureImage();
     EXPECT_FALSE(sent.has_value());
@@ -378,6 +396,8 @@ TEST_F(InitSdkImages, ScreenshotIsAnRgbPngOfTheScreenAtTheEndOfTheFrame) {
     EXPECT_EQ(image->height, 48);
     ASSERT_GT(png.size(), 25u);
     EXPECT_EQ(png[25], 2) << "PNG colour type: 8-bit RGB";
+    EXPECT_EQ(image->pixels[static_cast<std::size_t>(24 * 64 + 10)], (engine::Color32{255, 255, 255, 255}));
+    EXPECT_EQ(image->pixels[static_cast<std::size_t>(24 * 64 + 50)], (engine::Color32{0, 0, 0, 255}));
 }
 
 }  // namespace

@@ -132,7 +132,9 @@ void GComponent::NotifyExtendClose() {
 
 void GComponent::EnterPaintingMode(int requestorId) { painting_.insert(requestorId); }
 
-void GComponent::LeavePaintingMode(int requestorId) { painting_.erase(requestorId); }
+void GComponent::LeavePaintingMode(int requestorId) {
+    if (auto it = painting_.find(requestorId); it != painting_.end()) painting_.erase(it);
+}
 
 void GComponent::Dispose() {
     if (isDisposed()) return;

@@ -54,7 +54,9 @@ public:
     void NotifyExtendClose();
 
     // Painting mode: while any requester holds it, the component is drawn into a texture of
-    // its own (screenshots and blurred backdrops read it). Requester ids are the callers' own.
+    // its own (screenshots and blurred backdrops read it). Requester ids are the callers' own;
+    // each Enter is one request and needs its own Leave, also with the same id, so two
+    // captures of one component in one frame both get their picture.
     void EnterPaintingMode(int requestorId);
     void LeavePaintingMode(int requestorId);
     bool paintingMode() const { return !painting_.empty(); }
@@ -79,7 +81,7 @@ private:
     std::vector<std::shared_ptr<Controller>> controllers_;
     std::vector<std::shared_ptr<Transition>> transitions_;
     std::shared_ptr<ScriptPeer> scriptPeer_;
-    std::set<int> painting_;
+    std::multiset<int> painting_;
 };
 
 }  // namespace rook::ui

@@ -73,9 +73,10 @@ ChildDesc ReadChild(const json& value, const std::string& where) {
     child.type = *parsed;
     child.name = Text(value, "name", where);
     child.src = Text(value, "src", where);
-    bool componentLike = child.type == ObjectType::Component || child.type == ObjectType::Button ||
-                         child.type == ObjectType::ProgressBar;
-    if (!child.src.empty() && !componentLike) Fail(where, "\"src\" is for component children only");
+    // An image child may show an image item of the package; other kinds have no item to be.
+    bool built = child.type == ObjectType::Component || child.type == ObjectType::Button ||
+                 child.type == ObjectType::ProgressBar || child.type == ObjectType::Image;
+    if (!child.src.empty() && !built) Fail(where, "\"src\" is for component and image children only");
     child.x = static_cast<float>(Number(value, "x", 0, where));
     child.y = static_cast<float>(Number(value, "y", 0, where));
     child.width = static_cast<float>(Number(value, "width", 0, where));

@@ -123,14 +123,19 @@ TEST_F(WindowTest, DisposingAShownWindowHidesItAndDropsThePeer) {
     EXPECT_EQ(CountLogged(engine::LogType::Error, "cannot show a disposed window"), 1);
 }
 
-TEST_F(WindowTest, PaintingModeHoldsWhileAnyRequesterHoldsIt) {
+// Each request needs its own leave, also with the same id: two captures in one frame both
+// get their picture.
+TEST_F(WindowTest, PaintingModeHoldsWhileAnyRequestHoldsIt) {
     GComponent component;
     component.EnterPaintingMode(1);
     component.EnterPaintingMode(2);
     component.EnterPaintingMode(2);
     component.LeavePaintingMode(2);
+    EXPECT_TRUE(component.IsPaintingFor(2)) << "the second request of 2 still holds it";
+    component.LeavePaintingMode(2);
+    component.LeavePaintingMode(3);  // never entered: nothing
+    EXPECT_FALSE(component.IsPaintingFor(2));
     EXPECT_TRUE(component.paintingMode());
-    EXPECT_TRUE(component.IsPaintingFor(1));
     component.LeavePaintingMode(1);
     EXPECT_FALSE(component.paintingMode());
 }

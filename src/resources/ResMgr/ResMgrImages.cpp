@@ -9,6 +9,8 @@
 #include "platform/engine/device/Screen.h"
 #include "platform/engine/assets/Texture2D.h"
 #include "platform/engine/time/Wait.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Renderer.h"
 #include "resources/ResMgr/ResMgr.h"
 #include "resources/ResMgr/ResMgrState.h"
 #include "util/Log.h"
@@ -43,13 +45,8 @@ std::shared_ptr<engine::Texture2D> ResMgr::GetTexture2DByFullPath(const std::str
 
 engine::Routine ResMgr::ScreenShootToTex2d() {
     co_await engine::WaitForEndOfFrame();
-    // Nothing is drawn yet (there is no renderer): the shot has the screen's size and stays
-    // empty, every pixel transparent, so no script mistakes it for a picture of the game.
-    const int w = engine::Screen::width();
-    const int h = engine::Screen::height();
-    auto shot = std::make_shared<engine::Texture2D>(w, h);
-    shot->SetPixels32(std::vector<engine::Color32>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
-                                                   engine::Color32{0, 0, 0, 0}));
+    // The screen as drawn now, in a 24-bit copy: no alpha.
+    auto shot = render::Renderer::CaptureScreen()->ToTexture2D(false);
     shot->Apply();
     temp = std::move(shot);
 }

@@ -2,8 +2,12 @@
 
 #include <filesystem>
 
+#include "platform/engine/assets/Sprite.h"
+#include "platform/engine/camera/Camera.h"
 #include "platform/engine/scene/Behaviour.h"
 #include "platform/engine/scene/GameObject.h"
+#include "platform/engine/scene/SpriteRenderer.h"
+#include "platform/engine/scene/Transform.h"
 #include "platform/engine/device/Screen.h"
 #include "platform/engine/assets/Texture2D.h"
 #include "testing/BundleContentTest.h"
@@ -46,6 +50,18 @@ TEST_F(ResMgrImages, ImagesFromFilesAreDecodedAndCachedOnlyWhenGood) {
 TEST_F(ResMgrImages, AScreenshotIsTakenAtTheEndOfTheFrame) {
     engine::Screen::SetResolution(64, 32);
     res.temp = nullptr;  // the one instance keeps an earlier test's shot
+    // A camera that sees a white sprite on the left half of the screen.
+    auto eye = engine::GameObject::Create("eye");
+    eye->transform()->SetPosition({0, 0, -10});
+    auto camera = eye->AddComponent<engine::Camera>();
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(16);
+    auto white = std::make_shared<engine::Texture2D>(1, 1);
+    white->SetPixels32({{255, 255, 255, 255}});
+    auto board = engine::GameObject::Create("board");
+    board->transform()->SetPosition({-16, 0, 0});
+    board->transform()->SetLocalScale({32, 32, 1});
+    board->AddComponent<engine::SpriteRenderer>()->SetSprite(engine::Sprite::Create(white, {0, 0, 1, 1}, {0.5f, 0.5f}, 1));
     auto host = engine::GameObject::Create("host")->AddComponent<Host>();
     host->StartCoroutine(res.ScreenShootToTex2d());
     EXPECT_EQ(res.GetScreenShot(), nullptr);
@@ -54,8 +70,9 @@ TEST_F(ResMgrImages, AScreenshotIsTakenAtTheEndOfTheFrame) {
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->width(), 64);
     EXPECT_EQ(shot->height(), 32);
-    // Nothing is drawn headless: the shot is empty, not a black picture.
-    for (const Color32& pixel : shot->GetPixels32()) ASSERT_EQ(pixel, (Color32{0, 0, 0, 0}));
+    // The screen's own pixels, opaque (24-bit): the sprite on the left, black on the right.
+    EXPECT_EQ(shot->GetPixels32()[static_cast<std::size_t>(16 * 64 + 10)], (Color32{255, 255, 255, 255}));
+    EXPECT_EQ(shot->GetPixels32()[static_cast<std::size_t>(16 * 64 + 50)], (Color32{0, 0, 0, 255}));
     res.temp = nullptr;
 }
 

@@ -323,7 +323,7 @@ TEST_F(LuaBundles, LoadRoutinesLoadAtOnce) {
     EXPECT_EQ(ErrorOf("assert(ResMgr.Instance:LoadPrefab('ui/none/x.prefab') == nil)"), "");
 }
 
-TEST_F(LuaBundles, AScreenshotIsAnEmptyScreenSizeTextureAfterTheFrame) {
+TEST_F(LuaBundles, AScreenshotIsAScreenSizeTextureAfterTheFrame) {
     engine::Screen::SetResolution(64, 32);
     Run("ResMgr.Instance:ScreenShootToTex2d()");
     EXPECT_TRUE(Eval<bool>("ResMgr.Instance:GetScreenShot() == nil"));
@@ -333,7 +333,8 @@ TEST_F(LuaBundles, AScreenshotIsAnEmptyScreenSizeTextureAfterTheFrame) {
     EXPECT_EQ(Eval<int>("ResMgr.Instance.temp.height"), 32);
     auto shot = ResMgr::Instance().GetScreenShot();
     ASSERT_TRUE(shot);
-    for (const auto& pixel : shot->GetPixels32()) ASSERT_EQ(pixel.a, 0);
+    // Nothing in the scene: the screen's opaque black.
+    for (const auto& pixel : shot->GetPixels32()) ASSERT_EQ(pixel, (engine::Color32{0, 0, 0, 255}));
 }
 
 TEST_F(LuaBundles, BundleConfigMapsPathsForScripts) {

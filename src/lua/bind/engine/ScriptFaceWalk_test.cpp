@@ -64,6 +64,10 @@ TEST_F(EngineFaceWalkTest, EveryMemberIsWhereTheReferenceSays) {
                                                   {"AnimationClip", "clip"},
                                                   {"AudioClip", "sound"},
                                                   {"AudioSource", "GameObject('walk audio'):AddComponent('AudioSource')"},
+                                                  {"RenderTexture", "RenderTexture(4, 2)"},
+                                                  {"Shader", "Shader.Find('UI/GaussianBlur')"},
+                                                  {"MaterialPropertyBlock", "MaterialPropertyBlock()"},
+                                                  {"MeshRenderer", "GameObject('walk quad'):AddComponent('MeshRenderer')"},
                                               });
     for (const auto& p : problems) ADD_FAILURE() << p;
 }

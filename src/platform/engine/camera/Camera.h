@@ -1,8 +1,8 @@
 #pragma once
 // A camera: a behaviour on a scene object whose transform gives the camera its position and
-// rotation (its scale is ignored). Headless, it draws nothing, but its geometry is real: the
-// projection, screen and viewport mappings and the rays that picking and the map's input
-// cast from screen points.
+// rotation (its scale is ignored). Its geometry is real: the projection, screen and viewport
+// mappings and the rays that picking and the map's input cast from screen points; the
+// renderer (platform/render) draws what it sees when a picture is asked for.
 //
 // Camera space is the camera's own frame, left-handed like the world: x right, y up, z along
 // the view (depth is positive in front of the camera). Screen points are pixels of

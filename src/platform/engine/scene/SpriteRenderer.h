@@ -1,6 +1,6 @@
 #pragma once
-// Draws a sprite on its object. Headless, nothing is drawn: it holds the sprite, a colour and
-// its flips, which scripts set and a renderer would read.
+// Draws a sprite on its object: it holds the sprite, a colour and its flips, which scripts set
+// and the renderer (platform/render) reads when a camera's picture is made.
 
 #include <memory>
 

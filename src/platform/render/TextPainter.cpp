@@ -1,0 +1,94 @@
+#include "platform/render/TextPainter.h"
+
+#include <cmath>
+
+#include "platform/render/Canvas.h"
+#include "platform/render/FontLibrary.h"
+#include "platform/render/RenderTexture.h"
+
+namespace rook::render {
+
+std::vector<char32_t> TextPainter::Decode(std::string_view text) {
+    std::vector<char32_t> out;
+    std::size_t i = 0;
+    while (i < text.size() && out.size() < kMaxCodePoints) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size() + (extra == 0 ? 1 : 0)) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            const auto n = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((n & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (n & 0x3F);
+        }
+        if (!ok || cp > 0x10FFFF) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+void TextPainter::Draw(Canvas& canvas, Font& font, std::string_view text, float size, const TextBox& box,
+                       const engine::Color& color) {
+    if (box.width <= 0 || box.height <= 0 || size <= 0) return;
+    const std::vector<char32_t> cps = Decode(text);
+    // Lines as ranges of code points.
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    std::size_t start = 0, lastSpace = std::string::npos;
+    float pen = 0;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        if (cps[i] == U'\n') {
+            lines.emplace_back(start, i);
+            start = i + 1;
+            pen = 0;
+            lastSpace = std::string::npos;
+            continue;
+        }
+        const float advance = font.GetGlyph(cps[i], size).advance;
+        if (pen + advance > box.width && i > start) {
+            std::size_t cut = lastSpace != std::string::npos ? lastSpace : i;
+            lines.emplace_back(start, cut);
+            start = lastSpace != std::string::npos ? lastSpace + 1 : i;
+            pen = 0;
+            for (std::size_t k = start; k < i; ++k) pen += font.GetGlyph(cps[k], size).advance;
+            lastSpace = std::string::npos;
+        }
+        if (cps[i] == U' ') lastSpace = i;
+        pen += advance;
+    }
+    lines.emplace_back(start, cps.size());
+
+    const engine::Rect old = canvas.clip();
+    const float targetHeight = static_cast<float>(canvas.target().height());
+    const engine::Rect boxRect{box.left, targetHeight - (box.top + box.height), box.width, box.height};
+    const float x0 = std::max(old.x, boxRect.x), y0 = std::max(old.y, boxRect.y);
+    const float x1 = std::min(old.xMax(), boxRect.xMax()), y1 = std::min(old.yMax(), boxRect.yMax());
+    canvas.SetClip({x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)});
+
+    const float lineHeight = font.ascent(size) - font.descent(size) + font.lineGap(size);
+    float baseline = box.top + font.ascent(size);
+    for (const auto& [first, end] : lines) {
+        if (baseline - font.ascent(size) > box.top + box.height) break;
+        float x = box.left;
+        for (std::size_t i = first; i < end; ++i) {
+            const Glyph& g = font.GetGlyph(cps[i], size);
+            canvas.DrawMask(g.coverage, g.width, g.height, static_cast<int>(std::lround(x)) + g.left,
+                            static_cast<int>(std::lround(baseline)) - g.top, color);
+            x += g.advance;
+            if (i + 1 < end) x += font.Kerning(cps[i], cps[i + 1], size);
+        }
+        baseline += lineHeight;
+    }
+    canvas.SetClip(old);
+}
+
+}  // namespace rook::render
