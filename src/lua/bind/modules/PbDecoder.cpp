@@ -46,7 +46,7 @@ const PbType& MessageType(const PbField& f) { return f.resolved && !f.resolved->
 
 }  // namespace
 
-std::uint64_t PbDecoder::Varint(const char*& p, const char* end) {
+std::uint64_t PbDecoder::LongVarint(const char*& p, const char* end) {
     const char* at = p;
     std::uint64_t v = 0;
     for (int shift = 0; shift < 64 && p < end; shift += 7) {
@@ -208,6 +208,11 @@ void PbDecoder::FillDefaults(const PbType& type, const std::uint64_t* seen) {
         return;
     }
     if (c_.anyUserDefaults) lua_settop(L, t);
+    if (seen && type.own.size() <= kSeenFields) {
+        std::uint64_t missing = 0;
+        for (std::size_t k = 0; k < kSeenFields / 64; ++k) missing |= type.implicitDefaults[k] & ~seen[k];
+        if (!missing) return;  // the bytes set every field a default would
+    }
     // The schema's defaults, straight from the fields: only those the bytes did not set.
     for (std::size_t i = 0; i < type.own.size(); ++i) {
         const PbField& f = type.own[i];
@@ -292,7 +297,7 @@ void PbDecoder::Finish(const PbType& type, int depth) {
 
 void PbDecoder::Message(const PbType& type, const char*& p, const char* end, int depth, std::int32_t group, bool fresh) {
     if (depth > kPbMaxDepth) throw PbError("message nests too deeply at offset " + std::to_string(Offset(p)));
-    if (!lua_checkstack(L, 16)) throw PbError("no room on the Lua stack");
+    if (depth > 0 && !lua_checkstack(L, 16)) throw PbError("no room on the Lua stack");  // Decode made room for 0
     const int t = lua_gettop(L);
     // Which declared fields the bytes set, so defaults go only where they did not.
     std::uint64_t seen[kSeenFields / 64] = {};

@@ -38,7 +38,12 @@ private:
     void DefaultValue(const PbField& field, int depth);
     void Skip(int wire, std::int32_t number, const char*& p, const char* end, const char* at, int depth);
 
-    std::uint64_t Varint(const char*& p, const char* end);
+    // One-byte varints (most tags and small numbers) inline.
+    std::uint64_t Varint(const char*& p, const char* end) {
+        if (p < end && !(static_cast<unsigned char>(*p) & 0x80)) return static_cast<unsigned char>(*p++);
+        return LongVarint(p, end);
+    }
+    std::uint64_t LongVarint(const char*& p, const char* end);
     std::size_t Length(const char*& p, const char* end, const char* at);
     [[noreturn]] void Mismatch(const PbField& field, int wire, const char* at);
     std::size_t Offset(const char* at) const noexcept { return static_cast<std::size_t>(at - base_) + 1; }

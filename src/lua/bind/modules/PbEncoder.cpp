@@ -1,6 +1,7 @@
 #include "lua/bind/modules/PbEncoder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -18,17 +19,19 @@ const PbType& MessageType(const PbField& f) {
     return f.resolved && !f.resolved->isEnum ? *f.resolved : empty;
 }
 
+// Written here as Lua writes numbers ("%.14g", "1.0" for an integral float): converting by
+// Lua would allocate while the path's strings are alive.
 std::string KeyText(lua_State* L, int index) {
     switch (lua_type(L, index)) {
         case LUA_TSTRING: return lua_tostring(L, index);
-        case LUA_TNUMBER:
+        case LUA_TNUMBER: {
             if (lua_isinteger(L, index)) return std::to_string(lua_tointeger(L, index));
-            lua_pushvalue(L, index);
-            {
-                std::string text = lua_tostring(L, -1);
-                lua_pop(L, 1);
-                return text;
-            }
+            char text[64];
+            const int n = std::snprintf(text, sizeof text - 2, "%.14g", static_cast<double>(lua_tonumber(L, index)));
+            std::string out(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+            if (out.find_first_not_of("-0123456789") == std::string::npos) out += ".0";
+            return out;
+        }
         case LUA_TBOOLEAN: return lua_toboolean(L, index) ? "true" : "false";
         default: return luaL_typename(L, index);
     }
@@ -109,13 +112,12 @@ void PbEncoder::CloseLength(std::size_t start) {
     len_ += k - 1;
 }
 
-void PbEncoder::Encode(const PbType& type, int table) {
+std::size_t PbEncoder::Encode(const PbType& type, int table) {
     steps_ = 0;
-    len_ = out_.size();
+    len_ = 0;
     if (!c_.options.encodeHooks) {
         Message(type, table, 0);
-        out_.resize(len_);
-        return;
+        return len_;
     }
     Hook(&type, table);
     if (lua_type(L, -1) != LUA_TTABLE) {
@@ -123,7 +125,7 @@ void PbEncoder::Encode(const PbType& type, int table) {
     }
     Message(type, lua_gettop(L), 0);
     lua_pop(L, 1);
-    out_.resize(len_);
+    return len_;
 }
 
 void PbEncoder::Hook(const PbType* type, int value) {

@@ -19,9 +19,10 @@ class PbEncoder {
 public:
     PbEncoder(const PbCodec& codec, std::string& out) noexcept : c_(codec), L(codec.L), out_(out) {}
 
-    // Appends the `type` message of the table at stack index `table`. Throws PbError or
-    // PbHookFailed.
-    void Encode(const PbType& type, int table);
+    // Writes the `type` message of the table at stack index `table` from the start of the
+    // buffer and answers its size; the buffer's size past that is room kept for the next run.
+    // Throws PbError or PbHookFailed.
+    std::size_t Encode(const PbType& type, int table);
 
 private:
     void Message(const PbType& type, int table, int depth);

@@ -78,13 +78,14 @@ void CheckIdle(lua_State* L, const PbSchema& schema, const char* function) {
     if (schema.busy) luaL_error(L, "%s: cannot change the schema while a message is encoded or decoded", function);
 }
 
-// Runs `body` (which may throw PbError or PbHookFailed) on the schema marked busy, then
-// `after`, and raises what the body threw as a Lua error once both are done.
-template <class Body, class After>
-void Run(lua_State* L, PbSchema& schema, const PbCodec& codec, Body&& body, After&& after) {
+// The body of a protected run, called by lua_pcall with the run's slots as its arguments
+// and the body (a lightuserdata) last. C++ errors end here, as Lua errors of this frame.
+template <class Body>
+int RunBody(lua_State* L) {
+    Body& body = *static_cast<Body*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
     char text[640];
     int failed = 0;
-    ++schema.busy;
     try {
         body();
     } catch (const PbHookFailed&) {
@@ -92,14 +93,41 @@ void Run(lua_State* L, PbSchema& schema, const PbCodec& codec, Body&& body, Afte
     } catch (const std::exception& e) {
         std::snprintf(text, sizeof text, "%s", e.what());
         failed = 1;
+    } catch (...) {
+        std::snprintf(text, sizeof text, "pb: unknown C++ exception");
+        failed = 1;
     }
-    --schema.busy;
-    after();
     if (failed == 2) {
-        lua_pushvalue(L, codec.errorSlot);
+        lua_pushvalue(L, body.codec.errorSlot);
         lua_error(L);
     }
     if (failed == 1) luaL_error(L, "%s", text);
+    return 1;
+}
+
+// Runs `body` (which may throw PbError or PbHookFailed, and pushes the run's one result) with
+// the schema marked busy, in a protected call of RunBody<Body>, which the caller pushed just
+// below the slots PbPrepare pushed: those slots (and whatever is above them) become the
+// call's arguments, so that no error of any kind (the body's, a hook's, running out of
+// memory) leaves the schema locked or a nested encode's buffer taken. `body.shift` is what to
+// take from an index of those slots in there. Leaves the result at the top and raises the error
+// once the lock is released. The state stays alive meanwhile: the call holds it, and nothing
+// between its end and the unlocking can collect it.
+template <class Body>
+void Run(lua_State* L, PbModuleState& module, PbSchema& schema, bool encoding, Body& body) {
+    PbCodec& c = body.codec;
+    const int function = c.state - 1;
+    body.shift = function;
+    for (int* slot : {&c.state, &c.names, &c.userDefaults, &c.defaultsCache, &c.decodeHooks, &c.encodeHooks, &c.errorSlot}) {
+        if (*slot > function) *slot -= function;
+    }
+    lua_pushlightuserdata(L, &body);
+    ++schema.busy;
+    if (encoding) ++module.encodeDepth;
+    const int status = lua_pcall(L, lua_gettop(L) - function, 1, 0);
+    --schema.busy;
+    if (encoding) --module.encodeDepth;
+    if (status != LUA_OK) lua_error(L);
 }
 
 int LoadBytes(lua_State* L, const char* data, std::size_t size) {
@@ -166,8 +194,8 @@ int LoadFile(lua_State* L) {
 }
 
 // The message type named by argument 1 (a string already).
-const PbType& MessageArgument(lua_State* L, PbModuleState& module, PbStateBox& box, const PbCodec& codec) {
-    const char* name = lua_tostring(L, 1);
+const PbType& MessageArgument(lua_State* L, const char* name, PbModuleState& module, PbStateBox& box,
+                               const PbCodec& codec) {
     if (name == module.lastName && box.schema.Generation() == module.lastGeneration) return *module.lastType;
     const PbType& type = PbCheckType(L, box.schema, 1, codec.state);
     if (type.isEnum) luaL_argerror(L, 1, lua_pushfstring(L, "type '%s' is an enum", name));
@@ -179,21 +207,40 @@ const PbType& MessageArgument(lua_State* L, PbModuleState& module, PbStateBox& b
     return type;
 }
 
+struct EncodeBody {
+    PbCodec codec;
+    const PbType* type;
+    int table;
+    std::string* out;
+    int shift = 0;
+    void operator()() {
+        const std::size_t size = PbEncoder(codec, *out).Encode(*type, table - shift);
+        lua_pushlstring(codec.L, out->data(), size);
+    }
+};
+
 int Encode(lua_State* L) {
-    luaL_checkstring(L, 1);
+    const char* name = luaL_checkstring(L, 1);
     luaL_checktype(L, 2, LUA_TTABLE);
     const bool toBuffer = !lua_isnoneornil(L, 3);
     PbModuleState& module = PbModuleAt(L, kModule);
-    PbCodec codec;
-    PbStateBox& box = PbPrepare(L, kModule, codec, PbRun::Encode);
-    const PbType& type = MessageArgument(L, module, box, codec);
-    if (module.buffers.size() <= module.encodeDepth) module.buffers.emplace_back();
+    EncodeBody body{{}, nullptr, 0, nullptr};
+    lua_pushcfunction(L, &RunBody<EncodeBody>);
+    PbStateBox& box = PbPrepare(L, kModule, body.codec, PbRun::Encode);
+    body.type = &MessageArgument(L, name, module, box, body.codec);
+    bool room = true;
+    try {
+        if (module.buffers.size() <= module.encodeDepth) module.buffers.emplace_back();
+    } catch (...) {
+        room = false;
+    }
+    if (!room) return luaL_error(L, "pb.encode: not enough memory");
     std::string& out = module.buffers[module.encodeDepth];
-    out.clear();
-    ++module.encodeDepth;
-    Run(L, box.schema, codec, [&] { PbEncoder(codec, out).Encode(type, 2); }, [&] { --module.encodeDepth; });
-    lua_pushlstring(L, out.data(), out.size());
-    if (out.capacity() > kKeptBuffer) std::string().swap(out);
+    body.out = &out;
+    lua_pushvalue(L, 2);
+    body.table = lua_gettop(L);
+    Run(L, module, box.schema, true, body);
+    if (out.size() > kKeptBuffer) std::string().swap(out);
     if (!toBuffer) return 1;
     // Into a pb.Buffer, by its documented methods: b:reset(b:result(), bytes).
     const int bytes = lua_gettop(L);
@@ -208,14 +255,30 @@ int Encode(lua_State* L) {
     return 1;
 }
 
-int DecodeAt(lua_State* L, const PbType& type, PbStateBox& box, const PbCodec& codec, const char* data,
-             std::size_t size, int target) {
-    Run(L, box.schema, codec, [&] { PbDecoder(codec).Decode(type, data, size, target); }, [] {});
-    return 1;
+struct DecodeBody {
+    PbCodec codec;
+    const PbType* type;
+    const char* data;
+    std::size_t size;
+    int target;
+    int shift = 0;
+    void operator()() { PbDecoder(codec).Decode(*type, data, size, target ? target - shift : 0); }
+};
+
+// Decodes into the table at `target` (0: a new one) and leaves the result at the top; `codec`
+// was prepared for the run by PbPrepare, just above a pushed RunBody<DecodeBody>.
+void DecodeAt(lua_State* L, PbModuleState& module, const PbType& type, PbStateBox& box, const PbCodec& codec,
+              const char* data, std::size_t size, int target) {
+    DecodeBody body{codec, &type, data, size, 0};
+    if (target) {
+        lua_pushvalue(L, target);
+        body.target = lua_gettop(L);
+    }
+    Run(L, module, box.schema, false, body);
 }
 
 int Decode(lua_State* L) {
-    luaL_checkstring(L, 1);
+    const char* name = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : luaL_checkstring(L, 1);
     std::size_t size = 0;
     const char* data = lua_isnoneornil(L, 2) ? "" : Bytes(L, 2, size);
     int target = 0;
@@ -224,9 +287,70 @@ int Decode(lua_State* L) {
         target = 3;
     }
     PbCodec codec;
+    lua_pushcfunction(L, &RunBody<DecodeBody>);
+    PbModuleState& module = PbModuleAt(L, kModule);
     PbStateBox& box = PbPrepare(L, kModule, codec, PbRun::Decode);
-    const PbType& type = MessageArgument(L, PbModuleAt(L, kModule), box, codec);
-    return DecodeAt(L, type, box, codec, data, size, target);
+    const PbType& type = MessageArgument(L, name, module, box, codec);
+    DecodeAt(L, module, type, box, codec, data, size, target);
+    return 1;
+}
+
+// The message type a pack or unpack argument names in the current state, or null: then the
+// argument is a format.
+const PbType* NamedMessage(lua_State* L, int arg) {
+    if (lua_type(L, arg) != LUA_TSTRING) return nullptr;
+    std::size_t size = 0;
+    const char* name = lua_tolstring(L, arg, &size);
+    const PbType* type = PbPushState(L, kModule).schema.Find(std::string_view(name, size));
+    lua_pop(L, 1);
+    return type && !type->isEnum ? type : nullptr;
+}
+
+// pb.pack(type, v1, v2, ...): the message whose fields, in field-number order, hold the
+// values (nil: absent), as pb.encode writes it; pb.pack(fmt, ...) otherwise.
+int Pack(lua_State* L) {
+    const PbType* type = NamedMessage(L, 1);
+    if (!type) return PbWirePack(L);
+    const int values = lua_gettop(L) - 1;
+    if (static_cast<std::size_t>(values) > type->fields.size()) {
+        return luaL_error(L, "pb.pack: type '%s' has %d fields, got %d values", lua_tostring(L, 1),
+                          static_cast<int>(type->fields.size()), values);
+    }
+    lua_createtable(L, 0, values);
+    for (int i = 0; i < values; ++i) {
+        if (lua_isnil(L, i + 2)) continue;
+        const std::string& name = type->fields[static_cast<std::size_t>(i)]->name;
+        lua_pushlstring(L, name.data(), name.size());
+        lua_pushvalue(L, i + 2);
+        lua_rawset(L, -3);
+    }
+    lua_insert(L, 2);
+    lua_settop(L, 2);
+    return Encode(L);
+}
+
+// pb.unpack(data, type): the decoded message's fields in field-number order (nil where the
+// table holds none); pb.unpack(data, fmt, ...) otherwise.
+int Unpack(lua_State* L) {
+    const PbType* type = NamedMessage(L, 2);
+    if (!type) return PbWireUnpack(L);
+    std::size_t size = 0;
+    Bytes(L, 1, size);  // named as the first argument, before it moves
+    lua_settop(L, 2);
+    lua_rotate(L, 1, 1);  // (type, data), as pb.decode takes them
+    Decode(L);
+    const int message = lua_gettop(L);
+    if (!lua_istable(L, message)) {
+        return luaL_error(L, "pb.unpack: the hook of '%s' answered a %s, not a table", lua_tostring(L, 1),
+                          luaL_typename(L, message));
+    }
+    const int count = static_cast<int>(type->fields.size());
+    luaL_checkstack(L, count, "pb.unpack: too many fields");
+    for (const PbField* f : type->fields) {
+        lua_pushlstring(L, f->name.data(), f->name.size());
+        lua_rawget(L, message);
+    }
+    return count;
 }
 
 int Clear(lua_State* L) {
@@ -353,8 +477,9 @@ PbStateBox& PbPrepare(lua_State* L, int module, PbCodec& codec, PbRun run) {
     codec.state = state;
     codec.L = L;
     codec.schema = &box.schema;
-    codec.options = PbModuleAt(L, module).options;
-    codec.anyUserDefaults = PbModuleAt(L, module).userDefaults > 0;
+    const PbModuleState& m = PbModuleAt(L, module);
+    codec.options = m.options;
+    codec.anyUserDefaults = m.userDefaults > 0;
     lua_getiuservalue(L, state, 1);
     codec.names = lua_gettop(L);
     const bool all = run == PbRun::Everything;
@@ -416,9 +541,10 @@ int PbDecodeBytes(lua_State* L, std::string_view typeName, const char* data, std
     lua_pushlstring(L, typeName.data(), typeName.size());
     const int name = lua_gettop(L);
     PbCodec codec;
+    lua_pushcfunction(L, &RunBody<DecodeBody>);
     PbStateBox& box = PbPrepare(L, module, codec, PbRun::Decode);
     const PbType& type = PbCheckType(L, box.schema, name, codec.state);
-    DecodeAt(L, type, box, codec, data, size, 0);
+    DecodeAt(L, PbModuleAt(L, module), type, box, codec, data, size, 0);
     lua_replace(L, module);
     lua_settop(L, module);
     return 1;
@@ -461,6 +587,13 @@ int OpenPb(lua_State* L) {
     luaL_setfuncs(L, functions, 1);
     PbAddQueries(L, module);
     AddPbWireFunctions(L);  // pack, unpack, tohex, fromhex
+    // pack and unpack again, taking a message type as well as a format.
+    lua_pushvalue(L, module);
+    lua_pushcclosure(L, &Pack, 1);
+    lua_setfield(L, -2, "pack");
+    lua_pushvalue(L, module);
+    lua_pushcclosure(L, &Unpack, 1);
+    lua_setfield(L, -2, "unpack");
     return 1;
 }
 

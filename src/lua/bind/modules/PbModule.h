@@ -4,6 +4,8 @@
 //   pb.load(data), pb.loadfile(path)   add a FileDescriptorSet: true, offset | false, offset
 //   pb.encode(type, table[, buffer])   the message's bytes (appended to a pb.Buffer if given)
 //   pb.decode(type[, data[, table]])   a table of the message (filling `table` if given)
+//   pb.pack(type, ...), pb.unpack(data, type)   the same with the fields as values, in
+//                                      field-number order (a format instead of a type: PbWire.h)
 //   pb.clear([type])                   forget every type, or that one only
 //   pb.types(), pb.type(type)          the loaded types: name, basename, "message"|"enum"|"map"
 //   pb.fields(type), pb.field(type, name|number)

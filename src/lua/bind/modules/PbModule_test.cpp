@@ -6,6 +6,8 @@
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/dynamic_message.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -698,6 +700,174 @@ TEST_F(LuaPbTest, WireModulesDecodeFromRawBytes) {
     lua_getfield(L, -1, "name");
     EXPECT_STREQ(lua_tostring(L, -1), "raw");
     lua_settop(L, top);
+}
+
+TEST_F(LuaPbTest, PackAndUnpackTakeAMessageTypeWithItsFieldsInOrder) {
+    EXPECT_TRUE(True(R"(
+        -- Item: name = 1, count = 2
+        local bytes = pb.pack('rook.test.Item', 'sword', 3)
+        assert(bytes == pb.encode('rook.test.Item', { name = 'sword', count = 3 }))
+        local name, count = pb.unpack(bytes, '.rook.test.Item')
+        assert(name == 'sword' and count == 3)
+        -- nil leaves a field out; proto3 defaults come back for what is absent.
+        assert(pb.pack('rook.test.Item', nil, 5) == pb.encode('rook.test.Item', { count = 5 }))
+        assert(select('#', pb.unpack(pb.pack('rook.test.Item'), 'rook.test.Item')) == 2)
+        local a, b = pb.unpack('', 'rook.test.Item')
+        assert(a == '' and b == 0)
+        -- Nested messages and repeated fields travel as tables.
+        local p = pb.decode('rook.test.Player', pb.pack('rook.test.Player', 'Ann', 7, nil, nil, nil, nil, nil, nil, 'RED',
+                                                         { x = 1, y = 2 }, { { name = 'a' } }))
+        assert(p.name == 'Ann' and p.level == 7 and p.color == 'RED' and p.position.y == 2 and p.items[1].name == 'a')
+        -- A string that names no message type is a format, as before.
+        return pb.unpack(pb.pack('v', 300), 'v') == 300)"));
+    EXPECT_THAT(ErrorOf("pb.pack('rook.test.Item', 'a', 1, 2)"), HasSubstr("type 'rook.test.Item' has 2 fields, got 3 values"));
+    EXPECT_THAT(ErrorOf("pb.pack('rook.test.Item', {}, 1)"), HasSubstr("string expected for field 'name', got table"));
+    EXPECT_THAT(ErrorOf("pb.unpack('\\10\\5', 'rook.test.Item')"), HasSubstr("un-finished bytes"));
+    EXPECT_THAT(ErrorOf("pb.unpack('', 'rook.test.common.Color')"), HasSubstr("invalid format character"));
+    EXPECT_THAT(ErrorOf("pb.unpack({}, 'rook.test.Item')"), HasSubstr("bad argument #1 to 'unpack'"));
+}
+
+// Every way a Lua error can leave an encode or decode half done: afterwards the schema can
+// change again and the codec works as before.
+TEST_F(LuaPbTest, ErrorsInsideARunLeaveTheSchemaFree) {
+    env.DoString(R"(
+        bytes = pb.encode('rook.test.Player', { items = { { name = 'a' } }, color = 'RED' })
+        pb.option('enable_hooks')
+        pb.option('enable_enchooks')
+    )");
+    const struct {
+        const char* what;
+        const char* chunk;  // sets up hooks and runs what fails
+        const char* error;
+    } cases[] = {
+        {"a decode hook that raises", "pb.hook('rook.test.Item', function() error('hook fails') end) "
+                                      "pb.decode('rook.test.Player', bytes)", "hook fails"},
+        {"an encode hook that raises", "pb.encode_hook('rook.test.Item', function() error('enc fails') end) "
+                                       "pb.encode('rook.test.Player', { items = { {} } })", "enc fails"},
+        {"a hook that changes the schema", "pb.hook('rook.test.Item', function() pb.clear() end) "
+                                           "pb.decode('rook.test.Player', bytes)", "cannot change the schema"},
+        {"an inner run that fails inside a hook",
+         "pb.hook('rook.test.Item', function() pb.decode('rook.test.Item', '\\255') end) "
+         "pb.decode('rook.test.Player', bytes)", "invalid varint"},
+        {"a hook that catches an inner failure and then raises",
+         "pb.encode_hook('rook.test.Item', function(t) pcall(pb.encode, 'rook.test.Item', { count = 'x' }) error('late') end) "
+         "pb.encode('rook.test.Player', { items = { {} } })", "late"},
+        {"a bad value below a hook", "pb.encode_hook('rook.test.Item', function(t) return { count = {} } end) "
+                                     "pb.encode('rook.test.Player', { items = { {} } })", "number expected"},
+        // A coroutine that dies of an error keeps its stack as it was: nothing of it is closed.
+        {"a failing decode in a coroutine left dead",
+         "local ok, e = coroutine.resume(coroutine.create(function() pb.decode('rook.test.Player', '\255') end)) error(e)",
+         "invalid varint"},
+        {"a hook that raises in a coroutine left dead",
+         "pb.hook('rook.test.Item', function() error('co hook') end) "
+         "local ok, e = coroutine.resume(coroutine.create(function() pb.decode('rook.test.Player', bytes) end)) error(e)",
+         "co hook"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THAT(ErrorOf(c.chunk), HasSubstr(c.error)) << c.what;
+        env.DoString("pb.hook('rook.test.Item', nil) pb.encode_hook('rook.test.Item', nil)");
+        EXPECT_TRUE(True("pb.clear() assert(pb.load(schema)) "
+                         "return pb.decode('rook.test.Player', pb.encode('rook.test.Player', { level = 4 })).level == 4"))
+            << c.what;
+    }
+    // Encodes nest through hooks: each level's buffer comes back to it.
+    EXPECT_TRUE(True(R"(
+        pb.encode_hook('rook.test.Item', function(t)
+            if t.name == 'fail' then error('no') end
+            t.count = #pb.encode('rook.test.common.Point', { x = 1, y = 1 })
+        end)
+        assert(not pcall(pb.encode, 'rook.test.Player', { items = { { name = 'fail' } } }))
+        local p = pb.decode('rook.test.Player', pb.encode('rook.test.Player', { name = 'outer', items = { { name = 'x' } } }))
+        return p.name == 'outer' and p.items[1].count == 4)"));
+}
+
+// A Lua state with a memory cap that can be lowered and lifted.
+class CappedLua {
+public:
+    CappedLua() {
+        L = lua_newstate(&Alloc, this);
+        luaL_openlibs(L);
+        luaL_requiref(L, "pb", &OpenPb, 1);
+        lua_pop(L, 1);
+    }
+    ~CappedLua() { lua_close(L); }
+    CappedLua(const CappedLua&) = delete;
+    CappedLua& operator=(const CappedLua&) = delete;
+
+    // Only `room` more bytes until Lift.
+    void Cap(std::size_t room) { cap = used + room; }
+    void Lift() { cap = SIZE_MAX; }
+    // Runs a chunk; "" or its error.
+    std::string Run(const std::string& chunk) {
+        std::string error;
+        if (luaL_dostring(L, chunk.c_str()) != LUA_OK) {
+            error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+        }
+        lua_settop(L, 0);
+        return error;
+    }
+
+private:
+    std::size_t used = 0;
+    std::size_t cap = SIZE_MAX;
+
+public:
+    lua_State* L = nullptr;
+
+private:
+    static void* Alloc(void* self, void* p, std::size_t old, std::size_t size) {
+        auto& me = *static_cast<CappedLua*>(self);
+        const std::size_t before = p ? old : 0;
+        if (size == 0) {
+            std::free(p);
+            me.used -= before;
+            return nullptr;
+        }
+        if (size > before && me.used + (size - before) > me.cap) return nullptr;
+        void* q = std::realloc(p, size);
+        if (q) me.used = me.used - before + size;
+        return q;
+    }
+};
+
+TEST_F(LuaPbTest, RunningOutOfMemoryMidRunLeavesAWorkingState) {
+    CappedLua lua;
+    lua_pushlstring(lua.L, schema.data(), schema.size());
+    lua_setglobal(lua.L, "schema");
+    ASSERT_EQ(lua.Run(R"(
+        pb = require('pb')
+        assert(pb.load(schema))
+        local items = {}
+        for i = 1, 20000 do items[i] = { name = 'item number ' .. i, count = i } end
+        big = pb.encode('rook.test.Player', { items = items })
+        -- Numbers given for strings are converted, each a new Lua string.
+        numbered = {}
+        for i = 1, 20000 do numbered[i] = { name = i * 7919, count = i } end
+    )"), "");
+    const struct {
+        const char* what;
+        const char* chunk;
+    } runs[] = {
+        {"decode", "pb.decode('rook.test.Player', big)"},
+        {"encode", "pb.encode('rook.test.Player', { items = numbered })"},
+        {"unpack", "pb.unpack(big, 'rook.test.Player')"},
+        {"decode in a coroutine left dead",
+         "local ok, e = coroutine.resume(coroutine.create(function() pb.decode('rook.test.Player', big) end)) error(e)"},
+    };
+    for (const auto& r : runs) {
+        lua.Run("collectgarbage() collectgarbage()");  // what is left can only grow
+        lua.Cap(256 * 1024);
+        EXPECT_THAT(lua.Run(r.chunk), HasSubstr("not enough memory")) << r.what;
+        lua.Lift();
+        EXPECT_EQ(lua.Run(R"(
+            collectgarbage()
+            pb.clear()
+            assert(pb.load(schema))
+            local p = pb.decode('rook.test.Player', big)
+            assert(#p.items == 20000 and p.items[20000].name == 'item number 20000')
+            assert(#pb.encode('rook.test.Player', { items = numbered }) > 0)
+        )"), "") << r.what;
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <google/protobuf/descriptor.pb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <iterator>
 #include <utility>
 
 namespace rook::lua {
@@ -32,11 +34,7 @@ bool PbPackable(PbScalar type) noexcept {
     return type != PbScalar::String && type != PbScalar::Bytes && type != PbScalar::Message && type != PbScalar::Group;
 }
 
-const PbField* PbType::FindField(std::int32_t number) const noexcept {
-    if (number >= 0 && static_cast<std::size_t>(number) < byNumber.size()) {
-        const std::int32_t i = byNumber[static_cast<std::size_t>(number)];
-        return i ? fields[static_cast<std::size_t>(i - 1)] : nullptr;
-    }
+const PbField* PbType::FindSparseField(std::int32_t number) const noexcept {
     auto it = std::lower_bound(fields.begin(), fields.end(), number,
                                [](const PbField* f, std::int32_t n) { return f->number < n; });
     return it != fields.end() && (*it)->number == number ? *it : nullptr;
@@ -203,8 +201,11 @@ void PbSchema::Load(std::string_view serializedSet, std::size_t& offset) {
     std::vector<std::pair<std::string, std::pair<std::string, PbField>>> extensions;
     for (const auto& file : set.file()) FileReader(file, added, extensions);
     for (auto& [name, type] : added) types_[name] = std::move(type);
-    for (auto& [extendee, rest] : extensions) {
-        auto& [scope, field] = rest;
+    for (auto& entry : extensions) {
+        // Plain references, not bindings: clang 14 cannot capture a structured binding.
+        const std::string& extendee = entry.first;
+        const std::string& scope = entry.second.first;
+        PbField& field = entry.second.second;
         // The same extension loaded again replaces the one before.
         auto same = std::find_if(extensions_.begin(), extensions_.end(), [&](const Extension& e) {
             return e.extendee == extendee && e.scope == scope && e.field->number == field.number;
@@ -254,7 +255,8 @@ const PbType* PbSchema::Resolve(const std::string& name, const std::string& scop
 std::vector<std::pair<int, std::string>> PbSchema::TakeNewNames() { return std::exchange(newNames_, {}); }
 
 void PbSchema::Link() {
-    static std::uint64_t changes = 0;  // across states, so that no two share a generation
+    // Across states (and environments on other threads), so that no two share a generation.
+    static std::atomic<std::uint64_t> changes{0};
     generation_ = ++changes;
     auto slot = [this](int& s, const std::string& text) {
         if (s == 0) {
@@ -288,6 +290,13 @@ void PbSchema::Link() {
     };
     for (auto& [name, type] : types_) {
         for (PbField& f : type->own) kind(f);
+        std::fill(std::begin(type->implicitDefaults), std::end(type->implicitDefaults), 0);
+        for (std::size_t i = 0; i < type->own.size() && i < 256; ++i) {
+            const PbField& f = type->own[i];
+            const bool message = f.type == PbScalar::Message || f.type == PbScalar::Group;
+            if (f.repeated || message || f.oneof >= 0 || (type->proto3 && f.presence)) continue;
+            type->implicitDefaults[i / 64] |= std::uint64_t{1} << (i % 64);
+        }
     }
     for (Extension& e : extensions_) {
         PbType* target = const_cast<PbType*>(Resolve(e.extendee, e.scope));

@@ -78,11 +78,23 @@ struct PbType {
 
     // Linked after every change: own fields and the extensions aimed at this type, by number.
     std::vector<const PbField*> fields;
-    const PbField* FindField(std::int32_t number) const noexcept;
+    // Inline: the decoder asks once a field it reads.
+    const PbField* FindField(std::int32_t number) const noexcept {
+        if (number >= 0 && static_cast<std::size_t>(number) < byNumber.size()) {
+            const std::int32_t i = byNumber[static_cast<std::size_t>(number)];
+            return i ? fields[static_cast<std::size_t>(i - 1)] : nullptr;
+        }
+        return FindSparseField(number);
+    }
+    const PbField* FindSparseField(std::int32_t number) const noexcept;
     const PbField* FindField(std::string_view name) const noexcept;
     const PbEnumValue* FindValue(std::int32_t number) const noexcept;
     const PbEnumValue* FindValue(std::string_view name) const noexcept;
 
+    // Which of the first 256 own fields take a value from the defaults when the bytes leave
+    // them out (singular scalars without presence): a decode that set them all has no
+    // defaults to fill.
+    std::uint64_t implicitDefaults[4] = {};
     std::vector<std::int32_t> byNumber;      // dense index for small numbers: field index + 1
     std::unordered_map<std::string_view, const PbField*> byName;
     std::unordered_map<std::string_view, const PbEnumValue*> valueByName;

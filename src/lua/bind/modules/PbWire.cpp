@@ -64,6 +64,9 @@ int FromHex(lua_State* L) {
 
 }  // namespace
 
+int PbWirePack(lua_State* L) { return Pack(L); }
+int PbWireUnpack(lua_State* L) { return Unpack(L); }
+
 void AddPbWireFunctions(lua_State* L) {
     const luaL_Reg functions[] = {
         {"pack", Pack}, {"unpack", Unpack}, {"tohex", ToHex}, {"fromhex", FromHex}, {nullptr, nullptr}};

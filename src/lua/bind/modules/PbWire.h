@@ -15,6 +15,10 @@ namespace rook::lua {
 
 // Sets pack, unpack, tohex and fromhex on the table at the top of the stack.
 void AddPbWireFunctions(lua_State* L);
+// The format forms of pb.pack and pb.unpack, for the module's own pack and unpack, which
+// take a message type too.
+int PbWirePack(lua_State* L);
+int PbWireUnpack(lua_State* L);
 
 // The bytes of a data argument (string, slice or buffer): what pb.decode and pb.load take.
 // False when the value is none of these.
