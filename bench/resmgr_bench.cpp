@@ -16,6 +16,7 @@
 #include "resources/ResMgr/ResMgr.h"
 #include "util/Log.h"
 #include "util/Util/Util.h"
+#include "BenchBundles.h"
 
 namespace {
 
@@ -23,28 +24,9 @@ namespace fs = std::filesystem;
 using rook::ResMgr;
 using rook::Util;
 
-void Put(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return std::move(s).str();
-}
-
-// A bundle file of `entries` (name, bytes) as the content build writes it.
-void WriteBundle(const fs::path& root, const std::string& relPath,
-                 const std::vector<std::pair<std::string, std::string>>& entries) {
-    const fs::path staging = root / "staging";
-    fs::remove_all(staging);
-    for (const auto& [name, bytes] : entries) Put(staging / name, bytes);
-    const fs::path zip = root / "bundle.zip";
-    Util::PackZip(staging.string(), zip.string());
-    Put(root / "content" / "Bundles" / "Android" / relPath, Util::NameBytes(relPath) + ReadAll(zip));
-}
+using rook::bench::Put;
+using rook::bench::ReadAll;
+using rook::bench::WriteBundle;
 
 // ui/main needs ui/dep0 .. ui/dep7, each of which needs ui/base.
 struct Content {

@@ -36,4 +36,15 @@ local okUI, whyUI = pcall(function() require("demo/demoui").Start() end)
 if not okUI then Log.Error("demo ui: " .. tostring(whyUI)) end
 -- End of UI.
 
-return { network = Network, demo = DemoClient, worldMap = WorldMap, sound = DemoSound }
+
+-- Scene objects: the map's regions and pooled markers through the object manager (demo/objectsdemo).
+-- Beside the rest of the demo, like the world map: a fault here must not stop the others.
+local ObjectsDemo
+local okObjects, whyObjects = pcall(function()
+    ObjectsDemo = require("demo/objectsdemo")
+    ObjectsDemo.Start()
+end)
+if not okObjects then Log.Error("objects: " .. tostring(whyObjects)) end
+-- End of scene objects.
+
+return { network = Network, demo = DemoClient, worldMap = WorldMap, sound = DemoSound, objects = ObjectsDemo }

@@ -31,8 +31,9 @@ TEST_F(EngineFaceWalkTest, EveryMemberIsWhereTheReferenceSays) {
     env.SetGlobal("sound", engine::AudioClip::Create("beep", 100, 1, 8000));
     // Gesture records come only from the gesture service; any record shows the members.
     env.SetGlobal("gesture", gesture::Gesture{});
-    // Sprite atlases, animator controllers and bundles are made only from bundle content;
-    // their members are checked against the catalogue and by the bundle tests.
+    // Sprite atlases, animator controllers and bundles are made only from bundle content, data
+    // assets only of kinds the shell registers; their members are checked against the
+    // catalogue and by their own tests.
     const auto problems = testing::WalkFamily(env, "engine",
                                               {
                                                   {"GameObject", "GameObject('walk')"},
@@ -68,6 +69,11 @@ TEST_F(EngineFaceWalkTest, EveryMemberIsWhereTheReferenceSays) {
                                                   {"Shader", "Shader.Find('UI/GaussianBlur')"},
                                                   {"MaterialPropertyBlock", "MaterialPropertyBlock()"},
                                                   {"MeshRenderer", "GameObject('walk quad'):AddComponent('MeshRenderer')"},
+                                                  {"Mesh", "Mesh('walk')"},
+                                                  {"MeshFilter", "GameObject('walk filter'):AddComponent('MeshFilter')"},
+                                                  {"ParticleSystem", "GameObject('walk particles'):AddComponent('ParticleSystem')"},
+                                                  {"Tilemap", "GameObject('walk tiles'):AddComponent('Tilemap')"},
+                                                  {"TileBase", "TileBase('walk tile')"},
                                               });
     for (const auto& p : problems) ADD_FAILURE() << p;
 }

@@ -1,4 +1,4 @@
-// Textures for scripts: their size and their PNG encoding.
+// Textures for scripts: their size, their pixels (from the bottom left) and their PNG encoding.
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
@@ -10,5 +10,7 @@ ROOK_SCRIPT_FACE(Texture2D) {
         .Base<rook::engine::Object>()
         .Property("width", &Texture2D::width)
         .Property("height", &Texture2D::height)
-        .Method("EncodeToPNG", &Texture2D::EncodeToPNG);
+        .Method("EncodeToPNG", &Texture2D::EncodeToPNG)
+        .Method("GetPixel", &Texture2D::GetPixel)
+        .Method("GetPixels", &Texture2D::GetPixels);
 }

@@ -7,6 +7,8 @@
 #include "platform/engine/assets/AssetBundleManifest.h"
 #include "platform/engine/assets/AudioClip.h"
 #include "platform/engine/assets/BundleArchive.h"
+#include "platform/engine/assets/DataAsset.h"
+#include "platform/engine/assets/TileBase.h"
 #include "platform/engine/device/Console.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/assets/Material.h"
@@ -193,7 +195,7 @@ std::shared_ptr<Object> AssetBundle::Read(const Entry& entry, std::string_view t
         return nullptr;
     }
     AssetLookup lookup = [this](std::string_view n, std::string_view t) { return LookUpReference(n, t); };
-    if (type == GameObject::kTypeName) return TemplateReader::Read(*bytes, name);
+    if (type == GameObject::kTypeName) return TemplateReader::Read(*bytes, name, lookup);
     if (type == Texture2D::kTypeName) {
         auto texture = std::make_shared<Texture2D>(0, 0, name);
         return texture->LoadImage(*bytes) ? texture : nullptr;
@@ -206,6 +208,8 @@ std::shared_ptr<Object> AssetBundle::Read(const Entry& entry, std::string_view t
     if (type == AnimationClip::kTypeName) return AnimationClip::FromJson(*bytes, name);
     if (type == RuntimeAnimatorController::kTypeName) return RuntimeAnimatorController::FromJson(*bytes, name, lookup);
     if (type == AssetBundleManifest::kTypeName) return AssetBundleManifest::FromJson(*bytes, name);
+    if (type == TileBase::kTypeName) return TileBase::FromJson(*bytes, name);
+    if (type == DataAsset::kTypeName) return DataAsset::FromJson(*bytes, name);
     return nullptr;
 }
 

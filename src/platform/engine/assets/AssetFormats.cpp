@@ -6,6 +6,7 @@
 #include "platform/engine/assets/AnimationClip.h"
 #include "platform/engine/assets/AssetBundleManifest.h"
 #include "platform/engine/assets/AudioClip.h"
+#include "platform/engine/assets/DataAsset.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/assets/Material.h"
 #include "platform/engine/assets/RuntimeAnimatorController.h"
@@ -13,11 +14,12 @@
 #include "platform/engine/assets/SpriteAtlas.h"
 #include "platform/engine/assets/TextAsset.h"
 #include "platform/engine/assets/Texture2D.h"
+#include "platform/engine/assets/TileBase.h"
 
 namespace rook::engine {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kExtensions{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 25> kExtensions{{
     {"prefab", GameObject::kTypeName},
     {"png", Texture2D::kTypeName},
     {"jpg", Texture2D::kTypeName},
@@ -41,6 +43,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kExtensi
     {"controller", RuntimeAnimatorController::kTypeName},
     {"manifest", AssetBundleManifest::kTypeName},
     {"lua", TextAsset::kTypeName},
+    {"tile", TileBase::kTypeName},
+    {"asset", DataAsset::kTypeName},
 }};
 
 }  // namespace

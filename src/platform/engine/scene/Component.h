@@ -21,6 +21,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/engine/assets/AssetLookup.h"
 #include "platform/engine/time/Coroutine.h"
 #include "platform/engine/scene/Object.h"
 #include "platform/engine/time/Routine.h"
@@ -68,6 +69,9 @@ public:
     // Reads the type's own fields from a scene object template (the "fields" object of its
     // entry, docs/formats.md) on a component that has not woken yet. The default reads none.
     virtual void Deserialize(const nlohmann::json& /*fields*/) {}
+    // Then, for a template read from a bundle: the assets its fields name (textures, tiles,
+    // data assets), looked up as the bundle looks up references.
+    virtual void LinkAssets(const nlohmann::json& /*fields*/, const AssetLookup& /*lookup*/) {}
 
 protected:
     Component();

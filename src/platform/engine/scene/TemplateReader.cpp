@@ -15,7 +15,7 @@ using Json = AssetJson::Json;
 
 class Builder {
 public:
-    explicit Builder(std::string asset) : asset_(std::move(asset)) {}
+    Builder(std::string asset, AssetLookup lookup) : asset_(std::move(asset)), lookup_(std::move(lookup)) {}
 
     std::shared_ptr<GameObject> Build(const Json& node, const std::shared_ptr<Transform>& parent,
                                       const std::string& parentPath, int depth) {
@@ -55,7 +55,7 @@ private:
         return "Template '" + asset_ + "'" + (path.empty() ? "" : " object '" + path + "'");
     }
 
-    static void AddComponent(GameObject& go, const Json& entry, const std::string& what, std::size_t index) {
+    void AddComponent(GameObject& go, const Json& entry, const std::string& what, std::size_t index) {
         const std::string entryWhat = what + " component " + std::to_string(index);
         const std::string type = AssetJson::Text(entry, "type", "", entryWhat);
         if (!entry.is_object() || type.empty()) {
@@ -76,20 +76,23 @@ private:
         if (!component) return;  // AddComponent said why
         const Json& fields = AssetJson::Map(entry, "fields", what + " component '" + type + "'");
         Guard::Run(*component, "Deserialize", [&] { component->Deserialize(fields); });
+        if (lookup_) Guard::Run(*component, "LinkAssets", [&] { component->LinkAssets(fields, lookup_); });
         if (auto behaviour = std::dynamic_pointer_cast<Behaviour>(component)) {
             behaviour->SetEnabled(AssetJson::Flag(entry, "enabled", true, what + " component '" + type + "'"));
         }
     }
 
     std::string asset_;
+    AssetLookup lookup_;
 };
 
 }  // namespace
 
-std::shared_ptr<GameObject> TemplateReader::Read(std::string_view bytes, const std::string& assetName) {
+std::shared_ptr<GameObject> TemplateReader::Read(std::string_view bytes, const std::string& assetName,
+                                                 const AssetLookup& lookup) {
     auto json = AssetJson::Parse(bytes, "Template '" + assetName + "'");
     if (!json) return nullptr;
-    return Builder(assetName).Build(*json, nullptr, "", 0);
+    return Builder(assetName, lookup).Build(*json, nullptr, "", 0);
 }
 
 }  // namespace rook::engine

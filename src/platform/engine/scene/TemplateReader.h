@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/assets/AssetLookup.h"
+
 namespace rook::engine {
 
 class GameObject;
@@ -19,7 +21,9 @@ public:
     // The template, its root named by "name" or else `assetName`. An unknown component type,
     // a malformed value or a child that is not an object is warned about and skipped; the rest
     // of the tree loads. Null, with an error, when the description is not a JSON object.
-    static std::shared_ptr<GameObject> Read(std::string_view bytes, const std::string& assetName);
+    // Components that name assets in their fields find them through `lookup`.
+    static std::shared_ptr<GameObject> Read(std::string_view bytes, const std::string& assetName,
+                                            const AssetLookup& lookup = {});
 };
 
 }  // namespace rook::engine

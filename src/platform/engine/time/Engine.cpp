@@ -15,6 +15,7 @@
 #include "platform/engine/scene/DestroyQueue.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/InvokeScheduler.h"
+#include "platform/engine/scene/LayerMask.h"
 #include "platform/engine/scene/Lifecycle.h"
 #include "platform/engine/time/MessageQueue.h"
 #include "platform/engine/time/RoutineScheduler.h"
@@ -118,6 +119,7 @@ void Engine::Shutdown() {
         for (const auto& root : SceneManager::GetAllRootGameObjects()) GameObject::DestroyImmediate(root);
     }
     SceneManager::Reset();
+    LayerMask::ResetNames();
     // Loaded bundles and what they handed out belong to the world too.
     AssetBundle::UnloadAllAssetBundles(true);
     RoutineScheduler::Clear();
