@@ -17,5 +17,10 @@ void AddPackCommand(CLI::App& app, Commands& commands);
 void AddServeCommand(CLI::App& app, Commands& commands);
 void AddDemoCommand(CLI::App& app, Commands& commands);
 void AddDocCommand(CLI::App& app, Commands& commands);
+void AddCheckCommand(CLI::App& app, Commands& commands);
+void AddPublishCommand(CLI::App& app, Commands& commands);
+void AddInitCommand(CLI::App& app, Commands& commands);
+// check, publish and init: the way from editing content to seeing it run.
+void AddContentLoopCommands(CLI::App& app, Commands& commands);
 
 }  // namespace rook::cli

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 #include "cli/Commands.h"
@@ -17,16 +18,33 @@ struct PackSettings {
     std::string out;
     std::string platform = "Android";
     std::string version;
+    bool list = false;
 };
+
+// What went into which bundle, then the files beside the bundles.
+void PrintListing(const pack::PackResult& result) {
+    std::set<std::string> inBundles;
+    for (const auto& [bundle, entries] : result.listing) {
+        std::printf("bundle %s\n", bundle.c_str());
+        for (const auto& e : entries) std::printf("  %s\n", e.c_str());
+    }
+    std::printf("files\n");
+    for (const auto& [name, file] : result.files)
+        if (name.rfind("Bundles/", 0) != 0) std::printf("  %s (%zu bytes)\n", name.c_str(), file.bytes.size());
+    for (const auto& [name, file] : result.resources)
+        std::printf("  Resources/%s (%zu bytes)\n", name.c_str(), file.bytes.size());
+}
 
 int Pack(const PackSettings& s) {
     namespace fs = std::filesystem;
-    if (!s.version.empty() && !VersionText::Parse(s.version).ok())
+    // The version names the output folder: digits and dots only.
+    if (!s.version.empty() && (!VersionText::IsStrict(s.version) || VersionText::Trim(s.version) != s.version))
         throw std::invalid_argument("--version must be a version such as 1.2.3, not \"" + s.version + "\"");
     const auto project = pack::ContentProject::Read(s.project);
     pack::ContentPacker packer(project, s.platform, s.version);
     const auto result = packer.Run();
     for (const auto& w : result.warnings) std::fprintf(stderr, "rook pack: warning: %s\n", w.c_str());
+    if (s.list) PrintListing(result);
     if (s.version.empty()) {
         pack::PackOutput::WritePackage(result, s.out);
         std::printf("rook pack: app package %s: version %s, stage %s, %zu bundles, %zu files\n", s.out.c_str(),
@@ -50,6 +68,8 @@ void AddPackCommand(CLI::App& app, Commands& commands) {
         "Assets/BundleResources/ with its pack configuration confs/bundle.txt, Lua sources in Lua/,\n"
         "Lua packages in LuaPackages/<name>/, built-in resources in Resources/ and sound banks\n"
         "in Sound/<Bank>/ (bank.json and clips).\n"
+        "Every script must compile (a fault names the file and line and stops the build); assets\n"
+        "of an unknown type and asset folders no pack setting names are listed as warnings.\n"
         "Without --version OUT is the app package file; with --version X.Y.Z the files go to\n"
         "OUT/X.Y.Z/ as the content host serves them. Formats: docs/formats.md.");
     pack->add_option("project", s->project, "The content project folder")->required();
@@ -58,6 +78,7 @@ void AddPackCommand(CLI::App& app, Commands& commands) {
         ->check(CLI::IsMember({"Android", "iOS", "Windows", "MacOS"}))
         ->default_val("Android");
     pack->add_option("--version", s->version, "Write a version folder for this content version");
+    pack->add_flag("--list", s->list, "Print what went into which bundle");
     pack->callback([&commands, s] { commands.chosen = [s] { return Pack(*s); }; });
 }
 

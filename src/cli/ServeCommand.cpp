@@ -12,7 +12,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "resources/VersionText.h"
+
 #include "cli/Commands.h"
+#include "cli/ContentPublisher.h"
+#include "cli/serve/ProjectWatch.h"
 #include "cli/serve/ContentHost.h"
 #include "cli/serve/DemoSchema.h"
 #include "cli/serve/GameSchema.h"
@@ -33,6 +37,8 @@ struct ServeSettings {
     int contentPort = 0;
     int gamePort = -1;
     std::string schema;
+    std::string watch;  // a content project to publish on change
+    double watchInterval = 0.5;
     // Limits (docs/serve.md): sizes in bytes, times in seconds.
     size_t gateMaxBody = serve::HttpLimits().maxBodyBytes;
     size_t httpMaxConnections = serve::HttpLimits().maxConnections;
@@ -91,7 +97,9 @@ int Serve(const ServeSettings& s) {
     std::vector<std::string> ready;
 
     std::unique_ptr<serve::GameServer> game;
-    std::map<std::string, std::string> variables;
+    // Without a game server "${game}" is empty, which the client takes as no server hint, so
+    // one policy serves runs with and without a game server.
+    std::map<std::string, std::string> variables = {{"game", ""}};
     if (s.gamePort >= 0) {
         auto schema = s.schema.empty() ? std::make_shared<serve::GameSchema>(serve::DemoSchemaBytes(), "the demo schema")
                                        : std::make_shared<serve::GameSchema>(ReadSchema(s.schema), s.schema);
@@ -115,11 +123,35 @@ int Serve(const ServeSettings& s) {
                                                        HttpLimitsOf(s, serve::ContentHost::DefaultLimits()));
         ready.push_back("rook serve: content " + serve::HttpService::Url(s.host, content->Start(s.host, s.contentPort)));
     }
+    std::unique_ptr<serve::ProjectWatch> watch;
+    if (!s.watch.empty()) {
+        const PublishRequest base{s.watch, s.content, "", s.policy, serve::PublishedPolicy::Kind::Hot, "Android"};
+        watch = std::make_unique<serve::ProjectWatch>(
+            s.watch,
+            [base, &log](const std::string& version) {
+                PublishRequest r = base;
+                r.version = version;
+                for (const auto& w : ContentPublisher::Publish(r).warnings) log.Line("watch: warning: " + w);
+            },
+            [s] {
+                std::ifstream in(std::filesystem::path(s.watch) / "version.txt", std::ios::binary);
+                std::stringstream text;
+                text << in.rdbuf();
+                return ContentPublisher::NextVersion(s.content, std::string(VersionText::Trim(text.str())));
+            },
+            log, Millis(s.watchInterval));
+        watch->Start();
+        ready.push_back("rook serve: watching " + s.watch);
+    }
     for (const auto& line : ready) log.Line(line);
     log.Line("rook serve: ready; SIGINT or SIGTERM stops");
 
     const int sig = signals.Wait();
     log.Line(std::string("rook serve: stopping on ") + (sig == SIGINT ? "SIGINT" : "SIGTERM"));
+    if (watch) {
+        watch->Stop();
+        log.Line("watch: versions published " + std::to_string(watch->published()));
+    }
     if (gate) {
         gate->Stop();
         log.Line("gate: requests " + gate->counts().Summary());
@@ -146,6 +178,8 @@ void AddServeCommand(CLI::App& app, Commands& commands) {
         "Each server prints a line with its URL once it listens, then \"rook serve: ready\".\n"
         "Port 0 picks a free port. SIGINT or SIGTERM stops them all; rook serve then prints\n"
         "what each served and exits 0. A port in use is an error (exit 1).\n"
+        "With --watch PROJECT, each settled change of the project's files publishes its next\n"
+        "version (the fix part after the highest version folder) as `rook publish` does.\n"
         "Policy and reports formats, and the limits: docs/serve.md.");
     serve->add_option("--host", s->host, "Address to listen on")->default_val("127.0.0.1");
     auto* gate = serve->add_option("--gate", s->gatePort, "Gate port: POST /auth/checkupdate and /auth/reportevent")
@@ -166,6 +200,16 @@ void AddServeCommand(CLI::App& app, Commands& commands) {
     serve->add_option("--schema", s->schema, "The game server's schema: a serialized FileDescriptorSet (default: the demo's)")
         ->check(CLI::ExistingFile)
         ->needs(game);
+    auto* watch = serve->add_option("--watch", s->watch,
+                                    "Publish the next version of this content project into --content and the "
+                                    "gate's policy whenever its files change")
+                      ->check(CLI::ExistingDirectory);
+    watch->needs(gate);
+    watch->needs(content);
+    serve->add_option("--watch-interval", s->watchInterval, "Seconds between looks at the watched project")
+        ->check(CLI::Range(0.05, 3600.0))
+        ->capture_default_str()
+        ->needs(watch);
     const std::string limits = "Limits";
     serve->add_option("--gate-max-body", s->gateMaxBody, "Largest gate request body in bytes; larger ones get 413")
         ->check(CLI::Range(size_t{1}, size_t{1} << 30))

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "testing/RookProcess.h"
 #include "testing/RawClient.h"
 #include "testing/ServeProcess.h"
@@ -162,9 +164,24 @@ TEST_F(ServeCommandTest, TheLimitsAreOptionsThatReachEachServer) {
     EXPECT_THAT(rook.output(), HasSubstr("gate: requests 2 (refused 2)"));
 }
 
+// One policy for runs with and without a game server: without one the hint is empty.
+TEST_F(ServeCommandTest, WithoutAGameServerTheGameHintIsEmpty) {
+    ServeProcess rook({"--gate", "0", "--policy", Path("policy.json")});
+    ASSERT_THAT(rook.WaitForLine("rook serve: ready"), HasSubstr("SIGTERM stops")) << rook.output();
+    httplib::Client gateClient(rook.WaitForLine("rook serve: gate "));
+    auto answer = gateClient.Post("/auth/checkupdate",
+                                  R"({"device_id":"d","device_os":"Editor","version":"1.0.1","pkg_version":"1.0.0"})",
+                                  "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(nlohmann::json::parse(answer->body).value("server", "absent"), "");
+    EXPECT_EQ(rook.Stop(SIGTERM), 0);
+}
+
 TEST_F(ServeCommandTest, WhatCannotStartIsAClearErrorAndNoServerRuns) {
     std::ofstream(dir / "bad-policy.json") << R"({"default": {"updateType": 0, "target": "1.0.0"}})";
     std::ofstream(dir / "bad.pb") << "not a schema";
+    std::ofstream(dir / "unknown.json")
+        << R"({"default": {"updateType": 0, "target": "${version}", "isWhiteDevice": false, "server": "${player}"}})";
     struct Case {
         std::string args;
         const char* expected;
@@ -173,7 +190,7 @@ TEST_F(ServeCommandTest, WhatCannotStartIsAClearErrorAndNoServerRuns) {
         {"serve", "rook serve needs --gate, --content or --game"},
         {"serve --gate 0 --policy " + Path("bad-policy.json"),
          "bad-policy.json: default: the required member \"isWhiteDevice\" is missing"},
-        {"serve --gate 0 --policy " + Path("policy.json"), "unknown placeholder \"${game}\""},
+        {"serve --gate 0 --policy " + Path("unknown.json"), "unknown placeholder \"${player}\""},
         {"serve --game 0 --schema " + Path("bad.pb"), "bad.pb is not a serialized FileDescriptorSet"},
         {"serve --gate 0", "--gate requires --policy"},
         {"serve --content " + Path("nowhere"), "--content: Directory does not exist"},

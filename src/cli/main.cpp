@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     rook::cli::AddServeCommand(app, commands);
     rook::cli::AddDemoCommand(app, commands);
     rook::cli::AddDocCommand(app, commands);
+    rook::cli::AddContentLoopCommands(app, commands);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

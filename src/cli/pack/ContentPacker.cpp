@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppSettings.h"
+#include "cli/pack/ContentChecks.h"
 #include "cli/pack/ProtoSchema.h"
 #include "cli/pack/SoundBankBuilder.h"
 #include "cli/pack/ZipWriter.h"
@@ -93,7 +94,11 @@ std::string ContentPacker::ScriptGroup(const std::string& lowerRelPath) {
     return slash == std::string::npos ? "main" : lowerRelPath.substr(0, slash);
 }
 
-void ContentPacker::AddBundle(PackResult& out, const std::string& bundlePath, const std::vector<ZipEntry>& entries) {
+void ContentPacker::AddBundle(PackResult& out, const std::string& bundlePath, const std::vector<ZipEntry>& entries,
+                              std::vector<std::string> shown) {
+    if (shown.empty())
+        for (const auto& e : entries) shown.push_back(e.name);
+    out.listing[bundlePath] = std::move(shown);
     std::string prefix = Util::NameBytes(bundlePath);
     out.files[bundlesDir_ + bundlePath] = {prefix + ZipWriter::Build(entries, bundlePath), true};
     out.dependencies.try_emplace(bundlePath);
@@ -173,13 +178,15 @@ void ContentPacker::PackSoundBanks(PackResult& out) {
 
 void ContentPacker::PackScripts(PackResult& out, std::map<std::string, std::string>& fileToBundle) {
     std::map<std::string, std::vector<ZipEntry>> groups;
+    std::map<std::string, std::vector<std::string>> sources;
     for (const auto& f : project_.lua) {
         const std::string rel = AsciiLower(f.rel);
         const std::string group = ScriptGroup(rel);
         fileToBundle[rel] = group + "/" + rel;
         groups[group].push_back({Util::MD5Path(rel) + ".bytes", ReadFile(f.path), false});
+        sources[group].push_back("Lua/" + f.rel);
     }
-    for (const auto& [group, entries] : groups) AddBundle(out, "ldt/" + group, entries);
+    for (const auto& [group, entries] : groups) AddBundle(out, "ldt/" + group, entries, sources[group]);
 }
 
 void ContentPacker::PackConfig(PackResult& out, const std::map<std::string, std::string>& fileToBundle) {
@@ -245,7 +252,17 @@ void PackSettings(const fs::path& root, PackResult& out) {
 }  // namespace
 
 PackResult ContentPacker::Run() {
+    if (checkScripts_) {
+        const auto problems = ContentChecks::ScriptProblems(project_);
+        if (!problems.empty()) {
+            std::string text = std::to_string(problems.size()) +
+                               (problems.size() == 1 ? " script does not compile:" : " scripts do not compile:");
+            for (const auto& p : problems) text += "\n  " + p;
+            throw std::runtime_error(text);
+        }
+    }
     PackResult out;
+    out.warnings = ContentChecks::AssetWarnings(project_);
     out.files["version.txt"] = {version_, false};
     out.files["stage"] = {project_.stage, false};
     out.files["configServer.json"] = {project_.configServer, false};

@@ -25,6 +25,7 @@ struct PackResult {
     // beside its content, never part of the content (no version list entry, no hot update).
     std::map<std::string, PackedFile> resources;
     std::map<std::string, std::vector<std::string>> dependencies;  // bundle path -> direct deps
+    std::map<std::string, std::vector<std::string>> listing;  // bundle path -> what went in, as the project names it
     std::vector<std::string> warnings;
     size_t bundleCount = 0;
 };
@@ -35,8 +36,11 @@ public:
     // `version`: the version text to write as version.txt ("" keeps the project's).
     ContentPacker(const ContentProject& project, std::string platform, std::string version = "");
 
-    // Throws std::runtime_error naming the file for content the shell could not read.
+    // Throws std::runtime_error naming the file for content the shell could not read, and
+    // listing every script that does not compile.
     PackResult Run();
+    // For a check that has listed the scripts' problems itself.
+    void SkipScriptCheck() { checkScripts_ = false; }
 
     // The script bundle a Lua file goes to: its first folder, or "main" for top-level files.
     static std::string ScriptGroup(const std::string& lowerRelPath);
@@ -53,11 +57,14 @@ private:
     void PackManifest(PackResult& out);
     // `schema`: the compiled protocol, "" when the project has none.
     void PackLuaPackages(PackResult& out, const std::string& schema);
-    void AddBundle(PackResult& out, const std::string& bundlePath, const std::vector<struct ZipEntry>& entries);
+    // `shown`: the listing of the bundle, by default its entry names.
+    void AddBundle(PackResult& out, const std::string& bundlePath, const std::vector<struct ZipEntry>& entries,
+                   std::vector<std::string> shown = {});
 
     const ContentProject& project_;
     std::string platform_;
     std::string version_;
+    bool checkScripts_ = true;
     std::string bundlesDir_;  // "Bundles/" + platform + "/"
     std::map<std::string, std::string> generatedAssets_;  // path below the bundle folder -> bytes
 };
