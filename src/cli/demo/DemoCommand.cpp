@@ -36,12 +36,19 @@ using namespace std::chrono_literals;
 
 constexpr const char* kFrom = "1.0.0";
 constexpr const char* kTo = "1.0.1";
+// Game seconds into the run when the hot-update screen is up; the game's window is taken as the
+// run ends.
+constexpr double kHotUpdatePictureAt = 1.0;
+constexpr const char* kHotUpdatePicture = "hotupdate.png";
+constexpr const char* kGamePicture = "game.png";
 
 struct DemoSettings {
     std::string work = "rook-demo";
     std::string project;
     double seconds = 120;
     std::string audioOut;
+    std::string pictures;
+    double hotUpdateAt = kHotUpdatePictureAt;
 };
 
 std::string ReadText(const fs::path& path) {
@@ -259,6 +266,13 @@ int Demo(const DemoSettings& s) {
         run.push_back("--audio-out");
         run.push_back(fs::absolute(s.audioOut).string());
     }
+    fs::path pictures;
+    if (!s.pictures.empty()) {
+        pictures = fs::absolute(s.pictures);
+        fs::create_directories(pictures);
+        run.insert(run.end(), {"--screenshot", (pictures / kHotUpdatePicture).string(), "--at",
+                               std::to_string(s.hotUpdateAt), "--screenshot", (pictures / kGamePicture).string()});
+    }
     ChildProcess::Options onTerminal;
     onTerminal.captureOutput = false;
     ChildProcess shell(run, onTerminal);
@@ -285,6 +299,10 @@ int Demo(const DemoSettings& s) {
     std::printf("  game server       %s\n", game.empty() ? "no connection" : game.c_str());
     for (const auto& d : demo) std::printf("  demo: %s\n", d.c_str());
     if (!s.audioOut.empty()) std::printf("  audio             %s\n", fs::absolute(s.audioOut).string().c_str());
+    if (!pictures.empty()) {
+        std::printf("  pictures          %s, %s\n", (pictures / kHotUpdatePicture).string().c_str(),
+                    (pictures / kGamePicture).string().c_str());
+    }
     std::printf("  shell exit code   %d\n", *code);
 
     const bool ok = *code == 0 && done && after && *after == kTo;
@@ -309,6 +327,13 @@ void AddDemoCommand(CLI::App& app, Commands& commands) {
     demo->add_option("--project", s->project, "The content project (default: the example game)");
     demo->add_option("--seconds", s->seconds, "Give the shell at most this long")->default_val(120);
     demo->add_option("--audio-out", s->audioOut, "Write what the shell played to this WAV file (rook run --audio-out)");
+    demo->add_option("--pictures", s->pictures,
+                     "Save pictures of the hot-update screen (" + std::string(kHotUpdatePicture) +
+                         ") and of the game's window as the run ends (" + kGamePicture + ") in this folder");
+    demo->add_option("--hot-update-at", s->hotUpdateAt,
+                     "Game seconds into the run when the hot-update picture is taken")
+        ->default_val(kHotUpdatePictureAt)
+        ->check(CLI::NonNegativeNumber);
     demo->callback([&commands, s] { commands.chosen = [s] { return Demo(*s); }; });
 }
 

@@ -1,5 +1,5 @@
 // `rook demo` as a user runs it: twice on one work folder, the first run updates and the
-// second does not.
+// second does not; the first also saves its pictures.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/engine/assets/ImageCodec.h"
 #include "testing/RookProcess.h"
 
 namespace rook::cli {
@@ -16,13 +17,36 @@ namespace {
 using ::testing::HasSubstr;
 using testing::Rook;
 
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A picture of the screen that decodes and shows something: not one flat colour.
+void ExpectAPicture(const std::filesystem::path& path) {
+    SCOPED_TRACE(path.string());
+    ASSERT_TRUE(std::filesystem::exists(path));
+    std::string error;
+    auto image = engine::ImageCodec::Decode(ReadFile(path), error);
+    ASSERT_TRUE(image) << error;
+    ASSERT_FALSE(image->pixels.empty());
+    const auto first = image->pixels.front();
+    std::size_t differ = 0;
+    for (const auto& p : image->pixels) differ += p == first ? 0 : 1;
+    EXPECT_GT(differ, image->pixels.size() / 100) << "more than one percent of the pixels differ from the first";
+}
+
 TEST(RookDemo, UpdatesToTheNewContentThenTakesTheNoUpdateRoad) {
     namespace fs = std::filesystem;
     const fs::path work = fs::temp_directory_path() / ("rook-demo-test-" + std::to_string(::getpid()));
     fs::remove_all(work);
 
-    const auto first = Rook("demo --work " + work.string() + " --seconds 60");
+    const fs::path pictures = work / "pictures";
+    const auto first = Rook("demo --work " + work.string() + " --seconds 60 --pictures " + pictures.string());
     ASSERT_EQ(first.code, 0) << first.output;
+    EXPECT_THAT(first.output, HasSubstr("pictures          " + (pictures / "hotupdate.png").string()));
+    ExpectAPicture(pictures / "hotupdate.png");
+    ExpectAPicture(pictures / "game.png");
     EXPECT_THAT(first.output, HasSubstr("road              HotUpdate, then restart"));
     EXPECT_THAT(first.output, HasSubstr("content after     1.0.1"));
     EXPECT_THAT(first.output, HasSubstr("demo: content 1.0.1"));

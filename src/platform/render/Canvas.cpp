@@ -77,15 +77,15 @@ void Canvas::DrawImage(const PixelSource& image, const engine::Rect& src, const 
 }
 
 void Canvas::DrawNineSlice(const PixelSource& image, const engine::Rect& src, const NineSlice& b,
-                           const engine::Rect& dst, const engine::Color& tint) {
+                           const engine::Rect& dst, const engine::Color& tint, float borderScale) {
     // Borders that do not fit the destination shrink in proportion.
     auto fit = [](float first, float second, float room) {
         const float sum = first + second;
         const float k = sum > room && sum > 0 ? room / sum : 1.0f;
         return std::pair{first * k, second * k};
     };
-    const auto [dl, dr] = fit(b.left, b.right, dst.width);
-    const auto [db, dt] = fit(b.bottom, b.top, dst.height);
+    const auto [dl, dr] = fit(b.left * borderScale, b.right * borderScale, dst.width);
+    const auto [db, dt] = fit(b.bottom * borderScale, b.top * borderScale, dst.height);
     const float sx[4] = {src.x, src.x + b.left, src.xMax() - b.right, src.xMax()};
     const float sy[4] = {src.y, src.y + b.bottom, src.yMax() - b.top, src.yMax()};
     const float dx[4] = {dst.x, dst.x + dl, dst.xMax() - dr, dst.xMax()};

@@ -35,9 +35,10 @@ public:
     void DrawImage(const PixelSource& image, const engine::Rect& src, const engine::Rect& dst,
                    const engine::Color& tint = {1, 1, 1, 1}, bool flipX = false, bool flipY = false);
     // The corners keep their size (shrunk in proportion when `dst` is smaller than the two
-    // borders), the edges stretch along one axis, the centre along both.
+    // borders), the edges stretch along one axis, the centre along both. On `dst` a border is
+    // `borderScale` pixels a texel.
     void DrawNineSlice(const PixelSource& image, const engine::Rect& src, const NineSlice& borders,
-                       const engine::Rect& dst, const engine::Color& tint = {1, 1, 1, 1});
+                       const engine::Rect& dst, const engine::Color& tint = {1, 1, 1, 1}, float borderScale = 1);
     // A coverage mask (0..255, `width` x `height`, top row first, as glyph rasterisers give it)
     // whose top-left texel lands at pixel (left, top) counted from the top of the target.
     void DrawMask(const std::vector<std::uint8_t>& coverage, int width, int height, int left, int top,

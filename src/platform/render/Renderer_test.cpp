@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
 #include "platform/engine/assets/ImageCodec.h"
 #include "platform/engine/assets/Material.h"
 #include "platform/engine/assets/Sprite.h"
@@ -12,6 +16,7 @@
 #include "platform/engine/scene/Transform.h"
 #include "platform/render/ImageWriter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/ui/GImage.h"
 #include "platform/ui/GLoader.h"
 #include "platform/ui/GProgressBar.h"
 #include "platform/ui/GRoot.h"
@@ -246,6 +251,161 @@ TEST_F(UIRenderTest, PicturesOfTheScreenEncodeAsPngAndJpegOfTheSizeAsked) {
         EXPECT_LT(top.g, 60);
     }
     EXPECT_EQ(ImageWriter::EncodeJpg(2, 2, {}), "") << "pixels that do not fit the size";
+}
+
+// Pictures cut from atlases, nine-slice pictures and fills, on an 8 x 8 screen.
+constexpr const char* kSlices = R"({
+  "id": "sl01", "name": "Slices",
+  "items": [
+    {"id": "c1", "name": "Framed", "type": "component", "width": 8, "height": 8, "children": [
+      {"name": "frame", "type": "image", "src": "i1", "width": 8, "height": 8}
+    ]},
+    {"id": "c2", "name": "Cut", "type": "component", "width": 8, "height": 8, "children": [
+      {"name": "blue", "type": "image", "src": "i2", "x": 0, "y": 0, "width": 2, "height": 2},
+      {"name": "green", "type": "loader", "url": "ui://sl01i3", "x": 4, "y": 0, "width": 2, "height": 1}
+    ]},
+    {"id": "c3", "name": "Filled", "type": "component", "width": 8, "height": 8, "children": [
+      {"name": "bar", "type": "image", "src": "i4", "width": 8, "height": 8,
+       "fillMethod": "horizontal", "fillAmount": 0.5}
+    ]},
+    {"id": "i1", "name": "frame", "type": "image", "file": "frame.png", "scale9Grid": [1, 1, 1, 1]},
+    {"id": "i2", "name": "blue", "type": "image", "atlas": "a1", "rect": [1, 0, 1, 1]},
+    {"id": "i3", "name": "green", "type": "image", "atlas": "a1", "rect": [0, 1, 1, 1]},
+    {"id": "i4", "name": "red", "type": "image", "file": "red.png", "width": 2, "height": 2},
+    {"id": "a1", "name": "atlas0", "type": "atlas", "file": "atlas0.png"}
+  ]
+})";
+
+class UISlicesTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        engine::Screen::SetResolution(8, 8);
+        const Color32 R{255, 0, 0, 255}, G{0, 255, 0, 255}, B{0, 0, 255, 255}, W{255, 255, 255, 255};
+        // Red corners, green edges, a blue middle.
+        Picture("frame.png", ImageWriter::EncodePng(3, 3, {R, G, R, G, B, G, R, G, R}, true));
+        // Top row red, blue; bottom row green, white (pixels bottom row first).
+        Picture("atlas0.png", ImageWriter::EncodePng(2, 2, {G, W, R, B}, true));
+        Picture("red.png", engine::SolidPng(2, 2, R));
+        Serve("Slices", kSlices);
+        ASSERT_TRUE(ui::UIPackage::AddPackage("Slices"));
+    }
+    std::shared_ptr<ui::GComponent> Show(const std::string& item) {
+        auto object = std::dynamic_pointer_cast<ui::GComponent>(ui::UIPackage::CreateObject("Slices", item));
+        EXPECT_TRUE(object) << item;
+        if (object) ui::GRoot::inst()->AddChild(object);
+        return object;
+    }
+    std::vector<std::string> Screen() { return Rows(*Renderer::CaptureScreen(), PixelKey); }
+};
+
+TEST_F(UISlicesTest, ANineSliceStretchedKeepsItsCorners) {
+    const std::vector<std::string> framed = {"RGGGGGGR", "GBBBBBBG", "GBBBBBBG", "GBBBBBBG",
+                                             "GBBBBBBG", "GBBBBBBG", "GBBBBBBG", "RGGGGGGR"};
+    auto panel = Show("Framed");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(Screen(), framed);
+    // Lower than its two borders: they shrink in proportion and the middle row goes.
+    panel->GetChild("frame")->SetSize(8, 1);
+    const auto rows = Screen();
+    EXPECT_EQ(rows[0], "RGGGGGGR");
+    EXPECT_EQ(rows[1], "........");
+}
+
+TEST_F(UISlicesTest, ImagesOfAnAtlasDrawTheirRectangleOfIt) {
+    Show("Cut");
+    const auto rows = Screen();
+    EXPECT_EQ(rows[0], "BB..GG..");
+    EXPECT_EQ(rows[1], "BB......");
+    EXPECT_EQ(rows[2], "........");
+    // One picture serves both images.
+    auto blue = ui::UIPackage::GetItemByURL("ui://sl01i2");
+    auto green = ui::UIPackage::GetItemByURL("ui://sl01i3");
+    ASSERT_TRUE(blue && green);
+    EXPECT_EQ(UIImages::Get(*blue), UIImages::Get(*green));
+    EXPECT_EQ(blue->width, 1) << "an atlas image without a size takes its rectangle's";
+}
+
+TEST_F(UISlicesTest, AFillShowsItsAmountFromItsOrigin) {
+    auto panel = Show("Filled");
+    ASSERT_TRUE(panel);
+    auto bar = std::dynamic_pointer_cast<ui::GImage>(panel->GetChild("bar"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(Screen()[3], "RRRR....") << "as the package gives it";
+    using ui::FillMethod, ui::FillOrigin;
+    struct Case {
+        const char* name;
+        ui::Fill fill;
+        std::string top, bottom, middleRow;
+    };
+    const std::vector<Case> cases = {
+        {"none", {FillMethod::None, FillOrigin::Left, 0.5f}, "RRRRRRRR", "RRRRRRRR", "RRRRRRRR"},
+        {"from the right", {FillMethod::Horizontal, FillOrigin::Right, 0.25f}, "......RR", "......RR", "......RR"},
+        {"from the top", {FillMethod::Vertical, FillOrigin::Top, 0.25f}, "RRRRRRRR", "........", "........"},
+        {"from the bottom", {FillMethod::Vertical, FillOrigin::Bottom, 0.5f}, "........", "RRRRRRRR", "RRRRRRRR"},
+        {"empty", {FillMethod::Horizontal, FillOrigin::Left, 0}, "........", "........", "........"},
+        {"beyond full", {FillMethod::Horizontal, FillOrigin::Left, 3}, "RRRRRRRR", "RRRRRRRR", "RRRRRRRR"},
+        {"not a number", {FillMethod::Horizontal, FillOrigin::Left, std::nanf("")}, "........", "........", "........"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->SetFill(c.fill);
+        const auto rows = Screen();
+        EXPECT_EQ(rows[0], c.top);
+        EXPECT_EQ(rows[7], c.bottom);
+        EXPECT_EQ(rows[4], c.middleRow);
+    }
+}
+
+TEST_F(UISlicesTest, ALoaderFillsItsExternalTextureToo) {
+    auto loader = std::make_shared<ui::GLoader>();
+    loader->SetSize(8, 8);
+    auto texture = std::make_shared<engine::Texture2D>(1, 1);
+    texture->SetPixels32({{0, 0, 255, 255}});
+    loader->OnExternalLoaded(std::make_shared<ui::NTexture>(texture));
+    loader->SetFill({ui::FillMethod::Horizontal, ui::FillOrigin::Left, 0.5f});
+    ui::GRoot::inst()->AddChild(loader);
+    EXPECT_EQ(Screen()[5], "BBBB....");
+}
+
+std::string ReadShipped(const std::string& file) {
+    std::ifstream in(std::string(ROOK_SOURCE_DIR) + "/examples/game/Resources/" + file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The example game's window as the package ships it: a nine-slice panel, bars cut from an
+// atlas, a bar filled in part.
+TEST_F(UISlicesTest, TheShippedDemoWindowDrawsItsPanelAndBars) {
+    engine::Screen::SetResolution(750, 400);
+    for (const char* file : {"demo_panel.png", "demo_atlas.png"}) Picture(file, ReadShipped(file));
+    Serve("Demo", ReadShipped("Demo.json"));
+    ASSERT_TRUE(ui::UIPackage::AddPackage("Demo"));
+    auto window = ui::UIPackage::CreateObject("Demo", "MainWindow");
+    ASSERT_TRUE(window);
+    ui::GRoot::inst()->AddChild(window);
+    auto screen = Renderer::CaptureScreen();
+    // Top-left pixels; rows are stored bottom first.
+    auto at = [&](int x, int y) { return screen->Texel(x, screen->height() - 1 - y).To32(); };
+    struct Case {
+        const char* name;
+        int x, y;
+        bool (*check)(const Color32&);
+    };
+    const std::vector<Case> cases = {
+        {"outside the panel", 10, 10, [](const Color32& c) { return c == Color32{0, 0, 0, 255}; }},
+        {"the panel's frame, as thick as in the picture", 22, 175,
+         [](const Color32& c) { return c.r > 180 && c.g > 140 && c.b < 100; }},
+        {"the panel's stretched middle", 375, 320, [](const Color32& c) { return c.b > 50 && c.r < 40 && c.g < 50; }},
+        {"the filled part of the energy bar", 300, 262, [](const Color32& c) { return c.g > 100 && c.r < 100; }},
+        {"past the energy bar's fill", 450, 262, [](const Color32& c) { return c.g < 50 && c.b > 50; }},
+        {"the level bar's track, cut from the atlas", 610, 212, [](const Color32& c) { return c.r < 60 && c.g < 60; }},
+    };
+    for (const Case& c : cases) {
+        const Color32 p = at(c.x, c.y);
+        EXPECT_TRUE(c.check(p)) << c.name << ": " << int(p.r) << "," << int(p.g) << "," << int(p.b);
+    }
 }
 
 }  // namespace

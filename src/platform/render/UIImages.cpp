@@ -31,7 +31,8 @@ void UIImages::Clear() { S().pictures.clear(); }
 
 std::shared_ptr<engine::Texture2D> UIImages::Get(const ui::PackageItem& item) {
     if (item.type != ui::PackageItemType::Image || item.file.empty()) return nullptr;
-    const std::string key = item.packageId + "/" + item.id + "/" + item.file;
+    // Keyed by file: the images of an atlas share its one picture.
+    const std::string key = item.packageId + "/" + item.file;
     if (auto it = S().pictures.find(key); it != S().pictures.end()) return it->second;
     auto& slot = S().pictures[key];
     const std::string what = "UI: the image '" + item.name + "' (" + item.file + ") of package '" + item.packageName + "'";

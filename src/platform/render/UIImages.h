@@ -1,7 +1,7 @@
 #pragma once
 // The pictures of the UI's image items: an image item's "file" is read through the loader the
 // shell installs (it serves the built-in resources, beside the package descriptions), decoded
-// once and kept. A file that is missing, too large or does not decode is reported once and the
+// once and kept (the images of an atlas share it). A file that is missing, too large or does not decode is reported once and the
 // item shows nothing.
 
 #include <functional>

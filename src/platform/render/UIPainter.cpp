@@ -1,6 +1,7 @@
 #include "platform/render/UIPainter.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/engine/assets/Texture2D.h"
 #include "platform/render/Canvas.h"
@@ -24,6 +25,60 @@ void DrawTexture(Canvas& canvas, const engine::Texture2D& texture, const engine:
                      {1, 1, 1, alpha});
 }
 
+// The part of `rect` a fill leaves showing.
+engine::Rect Filled(const engine::Rect& rect, const ui::Fill& fill) {
+    const float w = rect.width * fill.amount, h = rect.height * fill.amount;
+    switch (fill.method) {
+        case ui::FillMethod::None: return rect;
+        case ui::FillMethod::Horizontal:
+            return fill.origin == ui::FillOrigin::Right ? engine::Rect{rect.xMax() - w, rect.y, w, rect.height}
+                                                        : engine::Rect{rect.x, rect.y, w, rect.height};
+        case ui::FillMethod::Vertical:
+            // Canvas rows count from the bottom.
+            return fill.origin == ui::FillOrigin::Bottom ? engine::Rect{rect.x, rect.y, rect.width, h}
+                                                         : engine::Rect{rect.x, rect.yMax() - h, rect.width, h};
+    }
+    return rect;
+}
+
+std::optional<engine::Rect> Intersect(const engine::Rect& a, const engine::Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return engine::Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// An image item: its picture, or its rectangle of an atlas picture, plain or nine-slice.
+void DrawItem(Canvas& canvas, const ui::PackageItem& item, const engine::Rect& dst, float scale, float alpha,
+              const ui::Fill& fill) {
+    auto picture = UIImages::Get(item);
+    if (!picture) return;
+    const float texW = static_cast<float>(picture->width()), texH = static_cast<float>(picture->height());
+    engine::Rect src{0, 0, texW, texH};
+    if (item.rect) {
+        // The rectangle counts from the top of the picture, texels from its bottom; a rectangle
+        // reaching past the picture is cut to it.
+        const ui::ItemRect& r = *item.rect;
+        auto cut = Intersect({r.x, texH - r.y - r.height, r.width, r.height}, src);
+        if (!cut) return;
+        src = *cut;
+    }
+    const auto shown = Intersect(Filled(dst, fill), canvas.clip());
+    if (!shown || fill.amount <= 0) return;
+    const engine::Rect old = canvas.clip();
+    canvas.SetClip(*shown);
+    const PixelSource source(*picture);
+    if (item.scale9Grid) {
+        const ui::ItemRect& g = *item.scale9Grid;
+        const NineSlice borders{g.x, std::max(0.0f, src.width - g.x - g.width),
+                                std::max(0.0f, src.height - g.y - g.height), g.y};
+        canvas.DrawNineSlice(source, src, borders, dst, {1, 1, 1, alpha}, scale);
+    } else {
+        canvas.DrawImage(source, src, dst, {1, 1, 1, alpha});
+    }
+    canvas.SetClip(old);
+}
+
 void PaintAt(Canvas& canvas, const ui::GObject& object, float left, float top, float scale, float alpha, int depth) {
     if (!object.visible() || object.isDisposed() || depth > UIPainter::kMaxDepth) return;
     alpha *= std::clamp(object.alpha(), 0.0f, 1.0f);
@@ -36,10 +91,16 @@ void PaintAt(Canvas& canvas, const ui::GObject& object, float left, float top, f
         if (const auto& component = loader->component()) {
             PaintAt(canvas, *component, left, top, scale, alpha, depth + 1);
         } else if (const auto& texture = loader->texture(); texture && texture->nativeTexture()) {
-            DrawTexture(canvas, *texture->nativeTexture(), rect, alpha);
+            if (const auto shown = Intersect(Filled(rect, loader->fill()), canvas.clip());
+                shown && loader->fill().amount > 0) {
+                const engine::Rect old = canvas.clip();
+                canvas.SetClip(*shown);
+                DrawTexture(canvas, *texture->nativeTexture(), rect, alpha);
+                canvas.SetClip(old);
+            }
         } else if (loader->url().starts_with("ui://")) {
             if (auto item = ui::UIPackage::GetItemByURL(loader->url())) {
-                if (auto picture = UIImages::Get(*item)) DrawTexture(canvas, *picture, rect, alpha);
+                DrawItem(canvas, *item, rect, scale, alpha, loader->fill());
             }
         }
         return;
@@ -67,11 +128,8 @@ void PaintAt(Canvas& canvas, const ui::GObject& object, float left, float top, f
         canvas.SetClip(old);
         return;
     }
-    if (object.objectType() == ui::ObjectType::Image) {
-        const auto& item = object.packageItem();
-        if (item) {
-            if (auto picture = UIImages::Get(*item)) DrawTexture(canvas, *picture, rect, alpha);
-        }
+    if (const auto* image = dynamic_cast<const ui::GImage*>(&object)) {
+        if (const auto& item = object.packageItem()) DrawItem(canvas, *item, rect, scale, alpha, image->fill());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/GLoader.h"
 
+#include <algorithm>
+
 #include "platform/engine/device/Console.h"
 #include "platform/ui/GComponent.h"
 #include "platform/ui/PackageItem.h"
@@ -61,8 +63,19 @@ void GLoader::Clear() {
     failed_ = false;
 }
 
+void GLoader::SetFill(const Fill& fill) {
+    fill_ = fill;
+    SetFillAmount(fill.amount);
+}
+
+void GLoader::SetFillAmount(float amount) {
+    // Not a number shows nothing.
+    fill_.amount = amount >= 0 ? std::min(amount, 1.0f) : 0.0f;
+}
+
 void GLoader::Setup(const ChildDesc& desc) {
     GObject::Setup(desc);
+    SetFill(desc.fill);
     if (!desc.url.empty()) SetUrl(desc.url);
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/ui/GObject.h"
 #include "platform/ui/NTexture.h"
+#include "platform/ui/PackageItem.h"
 
 namespace rook::ui {
 
@@ -28,6 +29,12 @@ public:
     const std::shared_ptr<NTexture>& texture() const { return texture_; }
     const std::shared_ptr<GComponent>& component() const { return component_; }
     bool loadFailed() const { return failed_; }
+
+    // How much of its picture shows; the amount is kept within 0..1.
+    const Fill& fill() const { return fill_; }
+    void SetFill(const Fill& fill);
+    float fillAmount() const { return fill_.amount; }
+    void SetFillAmount(float amount);
 
     void Setup(const ChildDesc& desc) override;
     void Dispose() override;
@@ -51,6 +58,7 @@ private:
     bool external_ = false;
     std::shared_ptr<GComponent> component_;
     bool failed_ = false;
+    Fill fill_;
 };
 
 }  // namespace rook::ui

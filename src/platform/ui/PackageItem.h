@@ -12,6 +12,20 @@ namespace rook::ui {
 
 enum class PackageItemType { Component, Image, Font, Sound, Atlas, Misc };
 
+// A rectangle of a picture in its pixels, counted from the picture's top left.
+struct ItemRect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+// How much of an image or loader shows: the part `amount` (0..1) of it, measured from `origin`.
+enum class FillMethod { None, Horizontal, Vertical };
+enum class FillOrigin { Left, Right, Top, Bottom };
+struct Fill {
+    FillMethod method = FillMethod::None;
+    FillOrigin origin = FillOrigin::Left;
+    float amount = 1;
+};
+
 struct ChildDesc {
     ObjectType type = ObjectType::Image;
     std::string name;
@@ -23,6 +37,7 @@ struct ChildDesc {
     std::string font;
     std::string url;  // loaders
     std::optional<double> value, min, max;  // progress bars
+    Fill fill;  // images and loaders
 };
 
 struct ControllerDesc {
@@ -59,7 +74,13 @@ struct PackageItem {
     std::vector<TransitionDesc> transitions;
     std::string title;
     double value = 0, min = 0, max = 100;
-    std::string file;  // images, fonts, sounds: the resource the item stands for
+    std::string file;  // images, fonts, sounds, atlases: the resource the item stands for
+    // Images of an atlas: the atlas item's id, and the image's rectangle of the atlas picture
+    // (`file` is then the atlas's file).
+    std::string atlas;
+    std::optional<ItemRect> rect;
+    // Images: the stretching middle of a nine-slice picture, in the image's own pixels.
+    std::optional<ItemRect> scale9Grid;
 
     // "ui://" + package id + item id.
     std::string url() const;

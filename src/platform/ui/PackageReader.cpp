@@ -1,5 +1,6 @@
 #include "platform/ui/PackageReader.h"
 
+#include <algorithm>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -54,6 +55,42 @@ void RequireObject(const json& value, const std::string& where) {
     if (!value.is_object()) Fail(where, "must be an object");
 }
 
+// [x, y, width, height], none negative.
+ItemRect ReadRect(const json& object, const char* key, const std::string& where) {
+    const json& value = object.at(key);
+    const std::string what = std::string("\"") + key + "\" must be [x, y, width, height], none negative";
+    if (!value.is_array() || value.size() != 4) Fail(where, what);
+    float v[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!value[i].is_number() || !(value[i].get<double>() >= 0) || value[i].get<double>() > 1e6) Fail(where, what);
+        v[i] = static_cast<float>(value[i].get<double>());
+    }
+    return {v[0], v[1], v[2], v[3]};
+}
+
+Fill ReadFill(const json& object, const std::string& where) {
+    Fill fill;
+    const std::string method = Text(object, "fillMethod", where);
+    if (method.empty() || method == "none") fill.method = FillMethod::None;
+    else if (method == "horizontal") fill.method = FillMethod::Horizontal;
+    else if (method == "vertical") fill.method = FillMethod::Vertical;
+    else Fail(where, "unknown fill method \"" + method + "\"");
+    const bool vertical = fill.method == FillMethod::Vertical;
+    fill.origin = vertical ? FillOrigin::Top : FillOrigin::Left;
+    const std::string origin = Text(object, "fillOrigin", where);
+    if (!origin.empty()) {
+        if (origin == "left" && !vertical) fill.origin = FillOrigin::Left;
+        else if (origin == "right" && !vertical) fill.origin = FillOrigin::Right;
+        else if (origin == "top" && vertical) fill.origin = FillOrigin::Top;
+        else if (origin == "bottom" && vertical) fill.origin = FillOrigin::Bottom;
+        else Fail(where, "fill origin \"" + origin + "\" does not go with fill method \"" + method + "\"");
+    }
+    const double amount = Number(object, "fillAmount", 1, where);
+    if (!(amount >= 0 && amount <= 1)) Fail(where, "\"fillAmount\" must be within 0..1");
+    fill.amount = static_cast<float>(amount);
+    return fill;
+}
+
 PackageItemType ItemType(const std::string& name, const std::string& where) {
     if (name == "component") return PackageItemType::Component;
     if (name == "image") return PackageItemType::Image;
@@ -90,6 +127,11 @@ ChildDesc ReadChild(const json& value, const std::string& where) {
     child.value = OptionalNumber(value, "value", where);
     child.min = OptionalNumber(value, "min", where);
     child.max = OptionalNumber(value, "max", where);
+    const bool fills = child.type == ObjectType::Image || child.type == ObjectType::Loader;
+    if (!fills && (value.contains("fillMethod") || value.contains("fillOrigin") || value.contains("fillAmount"))) {
+        Fail(where, "fill is for image and loader children only");
+    }
+    if (fills) child.fill = ReadFill(value, where);
     return child;
 }
 
@@ -159,6 +201,27 @@ std::shared_ptr<PackageItem> ReadItem(const json& value, const std::string& wher
     item->width = static_cast<float>(Number(value, "width", 0, at));
     item->height = static_cast<float>(Number(value, "height", 0, at));
     item->file = Text(value, "file", at);
+    const bool image = item->type == PackageItemType::Image;
+    for (const char* key : {"atlas", "rect", "scale9Grid"}) {
+        if (!image && value.contains(key)) Fail(at, std::string("\"") + key + "\" is for image items only");
+    }
+    if (image) {
+        item->atlas = Text(value, "atlas", at);
+        if (value.contains("rect")) item->rect = ReadRect(value, "rect", at);
+        if (item->atlas.empty() != !item->rect) Fail(at, "an image of an atlas needs both \"atlas\" and \"rect\"");
+        if (!item->atlas.empty() && !item->file.empty()) Fail(at, "an image of an atlas has no \"file\" of its own");
+        if (item->rect && !value.contains("width") && !value.contains("height")) {
+            item->width = item->rect->width;
+            item->height = item->rect->height;
+        }
+        if (value.contains("scale9Grid")) {
+            item->scale9Grid = ReadRect(value, "scale9Grid", at);
+            const ItemRect& g = *item->scale9Grid;
+            if (item->rect && (g.x + g.width > item->rect->width || g.y + g.height > item->rect->height)) {
+                Fail(at, "\"scale9Grid\" does not fit inside \"rect\"");
+            }
+        }
+    }
     if (item->type != PackageItemType::Component) return item;
 
     std::string extension = Text(value, "extension", at);
@@ -206,6 +269,19 @@ PackageData PackageReader::Read(std::string_view text, const std::string& defaul
         if (item->id.empty()) Fail("item " + std::to_string(i), "\"id\" is empty");
         if (!ids.insert(item->id).second) Fail("item " + std::to_string(i), "id \"" + item->id + "\" used twice");
         package.items.push_back(std::move(item));
+    }
+    // Images of an atlas show the atlas's picture; the atlas may come after them.
+    for (std::size_t i = 0; i < package.items.size(); ++i) {
+        PackageItem& item = *package.items[i];
+        if (item.atlas.empty()) continue;
+        const std::string at = "item " + std::to_string(i) + " (\"" + item.name + "\")";
+        auto atlas = std::find_if(package.items.begin(), package.items.end(),
+                                  [&](const auto& other) { return other->id == item.atlas; });
+        if (atlas == package.items.end() || (*atlas)->type != PackageItemType::Atlas) {
+            Fail(at, "no atlas item \"" + item.atlas + "\"");
+        }
+        if ((*atlas)->file.empty()) Fail(at, "the atlas \"" + item.atlas + "\" has no \"file\"");
+        item.file = (*atlas)->file;
     }
     return package;
 }

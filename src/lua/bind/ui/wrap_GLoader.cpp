@@ -1,5 +1,5 @@
 // Loaders for scripts: the URL, what the loader shows (a texture or a component), whether the
-// load failed; and the UI's textures.
+// load failed, how much of it shows; and the UI's textures.
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
@@ -15,7 +15,8 @@ ROOK_SCRIPT_FACE(GLoader) {
         .Property("url", &GLoader::url, [](GLoader& l, std::string url) { l.SetUrl(std::move(url)); })
         .Property("texture", &GLoader::texture)
         .Property("component", &GLoader::component)
-        .Property("loadFailed", &GLoader::loadFailed);
+        .Property("loadFailed", &GLoader::loadFailed)
+        .Property("fillAmount", &GLoader::fillAmount, &GLoader::SetFillAmount);
     rook::lua::ClassBuilder<NTexture>(env, "NTexture")
         .Property("nativeTexture", &NTexture::nativeTexture)
         .Property("width", &NTexture::width)

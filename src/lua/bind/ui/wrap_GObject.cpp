@@ -1,5 +1,5 @@
 // The toolkit's display objects for scripts: name, place, size, alpha, visibility, the parent,
-// and disposal. Images, graphs and groups have nothing more of their own.
+// and disposal. Images also have how much of them shows; graphs and groups nothing more.
 
 #include <optional>
 
@@ -28,7 +28,10 @@ ROOK_SCRIPT_FACE(GObject) {
         .Method("RemoveFromParent", &GObject::RemoveFromParent)
         .Method("MakeFullScreen", &GObject::MakeFullScreen)
         .Method("Dispose", [](GObject& o) { o.Dispose(); });
-    rook::lua::ClassBuilder<rook::ui::GImage>(env, "GImage").Base<GObject>();
+    using rook::ui::GImage;
+    rook::lua::ClassBuilder<GImage>(env, "GImage")
+        .Base<GObject>()
+        .Property("fillAmount", &GImage::fillAmount, &GImage::SetFillAmount);
     rook::lua::ClassBuilder<rook::ui::GGraph>(env, "GGraph").Base<GObject>();
     rook::lua::ClassBuilder<rook::ui::GGroup>(env, "GGroup").Base<GObject>();
 }
