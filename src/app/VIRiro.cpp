@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/BootProgress.h"
 #include "lua/LuaModule.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/assets/Resources.h"
@@ -38,7 +39,13 @@ void VIRiro::Awake() {
     InitSdk::trackGameEventVq("LuaEnvPreloadManifest", "", "");
     RegisterFonts();
     InitSdk::trackGameEventVq("LuaEnvInit", "", "");
-    LuaModule::Instance().CallScript("Init");
+    try {
+        LuaModule::Instance().CallScript("Init");
+    } catch (...) {
+        BootProgress::initState = BootProgress::InitState::Failed;
+        throw;
+    }
+    BootProgress::initState = BootProgress::InitState::Ran;
     Log::Warning("重新初始化 init");
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/Main.h"
 #include "testing/RookProcess.h"
+#include "testing/ExampleGame.h"
 #include "testing/PackedGameTest.h"
 #include "lua/LuaModule.h"
 #include "net/NetworkManager.h"
@@ -40,10 +41,7 @@ TEST_F(BootRoad, RookRunEntersTheGameWhenTheGateSaysNoUpdate) {
         response.body = R"({"isWhiteDevice":"false","updateType":"0","target":"1.0.0"})";
     });
     gate.Start();
-    auto project = pack::ContentProject::Read(fs::path(ROOK_SOURCE_DIR) / "examples" / "game");
-    project.configServer = R"({"Develop":{"Gate":")" + gate.Url("") + R"(","Hotupdate":")" + gate.Url("/cdn") + R"("}})";
-    const auto apk = root / "game.apk";
-    pack::PackOutput::WritePackage(pack::ContentPacker(project, "Android").Run(), apk);
+    const auto apk = testing::PackExampleGame(root / "game.apk", gate.Url(""));
 
     // Virtual frames run on while the post is under way, so the run is given time to spare.
     const auto r = cli::testing::Rook("run --fast --seconds 600 --app " + apk.string() + " --doc " + (root / "doc").string());
@@ -59,9 +57,7 @@ TEST_F(BootRoad, RookRunEntersTheGameWhenTheGateSaysNoUpdate) {
 }
 
 TEST_F(BootRoad, RookRunStaysOnTheOpeningScreenWhileTheSdkNeverStarts) {
-    auto project = pack::ContentProject::Read(fs::path(ROOK_SOURCE_DIR) / "examples" / "game");
-    const auto apk = root / "game.apk";
-    pack::PackOutput::WritePackage(pack::ContentPacker(project, "Android").Run(), apk);
+    const auto apk = testing::PackExampleGame(root / "game.apk");
     const auto r = cli::testing::Rook("run --fast --seconds 30 --sdk never --app " + apk.string() + " --doc " +
                                       (root / "doc").string());
     ASSERT_EQ(r.code, 0) << r.output;

@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
+#include <string>
 
 #include "platform/engine/device/Input.h"
 #include "platform/ui/GButton.h"
@@ -243,9 +245,77 @@ HotUpdateTerminal::View HotUpdateTerminal::Read() {
     return view;
 }
 
+void HotUpdateTerminal::SetAnswers(std::vector<Answer> answers) {
+    answers_ = std::move(answers);
+    answering_ = true;
+    answersExhausted_ = false;
+}
+
+HotUpdateTerminal::Answer HotUpdateTerminal::ParseAnswer(std::string_view text) {
+    Answer answer;
+    std::string_view key = text;
+    if (auto colon = text.rfind(':'); colon != std::string_view::npos) {
+        key = text.substr(0, colon);
+        const std::string count(text.substr(colon + 1));
+        size_t used = 0;
+        int times = 0;
+        try {
+            times = std::stoi(count, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || used != count.size() || times < 1 || times > 1000)
+            throw std::invalid_argument("--answer \"" + std::string(text).substr(0, 64) +
+                                        "\": the count after \":\" must be a whole number from 1 to 1000");
+        answer.times = times;
+    }
+    if (key.empty() || key.size() > 64)
+        throw std::invalid_argument("--answer: expected KEY or KEY:N, with KEY the key shown (1, 2, x) or a "
+                                    "button's title of up to 64 bytes");
+    answer.key = std::string(key);
+    return answer;
+}
+
+// Answers an alert that opened since the last one answered; false when it was left open.
+bool HotUpdateTerminal::AnswerAlert(const View& view) {
+    if (!answering_ || answersExhausted_ || !view.alert || view.alertId == answeredAlertId_) return false;
+    if (answers_.empty()) {
+        Log::Info("HotUpdate terminal: no --answer left for the alert; the run ends");
+        answersExhausted_ = true;
+        return false;
+    }
+    Answer& answer = answers_.front();
+    std::string wanted = answer.key;
+    if (wanted == "X") wanted = "x";
+    auto k = std::find_if(view.keys.begin(), view.keys.end(), [&wanted](const Key& x) {
+        return wanted == std::string(1, x.key) || wanted == x.title;
+    });
+    if (k == view.keys.end()) {
+        std::string shown;
+        for (const auto& x : view.keys) shown += (shown.empty() ? "" : ", ") + std::string(1, x.key) + " " + x.title;
+        Log::Error("HotUpdate terminal: --answer {0} names no button of the alert ({1}); the run ends", wanted, shown);
+        answersExhausted_ = true;
+        return false;
+    }
+    if (--answer.times == 0) answers_.erase(answers_.begin());
+    answeredAlertId_ = view.alertId;
+    Log::Info("HotUpdate terminal: answered [{0}] {1}", std::string(1, k->key), k->title);
+    if (auto button = k->button.lock()) {
+        try {
+            button->FireClick();
+        } catch (const std::exception& e) {
+            Log::Error("HotUpdate terminal: the click on [{0}] {1} failed: {2}", std::string(1, k->key), k->title,
+                       e.what());
+        }
+    }
+    return true;
+}
+
 void HotUpdateTerminal::Tick() {
     HandleKeys(Read());
     View view = Read();
+    if (view.alert) alertShown_ = true;
+    if (AnswerAlert(view)) view = Read();
     Show(view);
     last_ = std::move(view);
 }

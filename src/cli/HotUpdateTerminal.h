@@ -40,10 +40,26 @@ public:
     HotUpdateTerminal& operator=(const HotUpdateTerminal&) = delete;
 
     bool drawing() const { return drawing_; }
+    // Whether an alert was open at any tick so far: a boot that showed one and never got
+    // further ended on a failure.
+    bool alertShown() const { return alertShown_; }
 
     // Once a frame, on the main thread: clicks the buttons of the keys typed since the last
     // tick, presses the back key for each lone Escape, then shows what changed.
     void Tick();
+
+    // Answers given ahead for the alerts, as `rook run --answer` takes them: each alert that
+    // opens is answered by the next one, `times` alerts in a row, by the key shown ('1', 'x')
+    // or by a button's title. Once they are used up, or one names no button of its alert, the
+    // next alert is not answered and answersExhausted() turns true.
+    struct Answer {
+        std::string key;
+        int times = 1;
+    };
+    void SetAnswers(std::vector<Answer> answers);
+    bool answersExhausted() const { return answersExhausted_; }
+    // "KEY" or "KEY:N" (N from 1 to 1000); throws std::invalid_argument naming what is wrong.
+    static Answer ParseAnswer(std::string_view text);
 
     // A console line, printed above the drawn block so the block stays whole. Any thread.
     void Print(engine::LogType type, std::string_view text);
@@ -70,6 +86,7 @@ public:
 private:
     static View Read();
     void HandleKeys(const View& view);
+    bool AnswerAlert(const View& view);
     void Show(const View& view);
     void LogChanges(const View& view);
     std::vector<std::string> Lines(const View& view) const;
@@ -82,6 +99,11 @@ private:
     bool raw_ = false;
     bool inputEnded_ = false;
     bool consoleAttached_ = false;
+    bool alertShown_ = false;
+    std::vector<Answer> answers_;
+    bool answering_ = false;
+    bool answersExhausted_ = false;
+    std::string answeredAlertId_;
     int escape_ = 0;  // where a typed escape sequence is: 0 none, 1 after ESC, 2 inside CSI
     View last_;
     int lastDecile_ = -1;

@@ -75,7 +75,7 @@ void AddPackCommand(CLI::App& app, Commands& commands) {
     pack->add_option("project", s->project, "The content project folder")->required();
     pack->add_option("out", s->out, "The app package file, or with --version the content host's folder")->required();
     pack->add_option("--platform", s->platform, "Build platform: Android, iOS, Windows, MacOS")
-        ->check(CLI::IsMember({"Android", "iOS", "Windows", "MacOS"}))
+        ->transform(CLI::IsMember({"Android", "iOS", "Windows", "MacOS"}, CLI::ignore_case))
         ->default_val("Android");
     pack->add_option("--version", s->version, "Write a version folder for this content version");
     pack->add_flag("--list", s->list, "Print what went into which bundle");

@@ -2,14 +2,22 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <csignal>
+#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+
+#include <lua.hpp>
 
 #include "app/AppSettings.h"
+#include "app/BootProgress.h"
 #include "app/Main.h"
 #include "cli/Commands.h"
 #include "cli/HotUpdateTerminal.h"
@@ -22,6 +30,7 @@
 #include "platform/engine/audio/headless/NullAudioOutput.h"
 #include "platform/engine/audio/headless/WavFileOutput.h"
 #include "platform/engine/device/Application.h"
+#include "platform/engine/device/Console.h"
 #include "platform/engine/time/Engine.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/device/Platform.h"
@@ -83,7 +92,10 @@ const char* BuildTargetOf(RuntimePlatform target) {
 }
 
 void ApplySettings(const RunSettings& s) {
-    auto platform = Platform::Parse(s.platform);
+    // Platform names are taken in any case, as `rook pack` takes them ("Android", "android").
+    std::string name = s.platform;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto platform = Platform::Parse(name);
     if (!platform) throw std::invalid_argument("unknown platform \"" + s.platform + "\"");
     Platform::Set(*platform);
     namespace fs = std::filesystem;
@@ -108,8 +120,16 @@ void ApplySettings(const RunSettings& s) {
     if (!s.data.empty()) Platform::SetDeviceDataPath(fs::absolute(s.data).lexically_normal().string());
 }
 
-// Runs the file in the shell's environment; a Lua error is the failure of the run.
-int RunLuaFile(const std::string& file) {
+// Adds a traceback to a Lua error while its stack is still there.
+int WithTraceback(lua_State* L) {
+    const char* message = lua_tostring(L, 1);
+    luaL_traceback(L, L, message ? message : luaL_tolstring(L, 1, nullptr), 1);
+    return 1;
+}
+
+// Runs the file in the shell's environment with its arguments; a Lua error is the failure of
+// the run. os.exit ends the process with its own code.
+int RunLuaFile(const std::string& file, const std::vector<std::string>& args) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         Log::Error("rook run --lua: cannot read {0}", file);
@@ -117,15 +137,101 @@ int RunLuaFile(const std::string& file) {
     }
     std::ostringstream text;
     text << in.rdbuf();
+    const std::string chunk = text.str();
+    int code = 0;
     try {
-        LuaModule::Instance().luaEnv().DoString(text.str(), "@" + file);
+        lua_State* L = LuaModule::Instance().luaEnv().state();
+        const int top = lua_gettop(L);
+        // As the stand-alone interpreter does: arg[0] the script, arg[1..n] its arguments.
+        lua_createtable(L, static_cast<int>(args.size()), 1);
+        lua_pushstring(L, file.c_str());
+        lua_rawseti(L, -2, 0);
+        for (size_t i = 0; i < args.size(); ++i) {
+            lua_pushlstring(L, args[i].data(), args[i].size());
+            lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+        }
+        lua_setglobal(L, "arg");
+        lua_pushcfunction(L, &WithTraceback);
+        // Text only: a binary chunk is not verified by Lua.
+        int status = luaL_loadbufferx(L, chunk.data(), chunk.size(), ("@" + file).c_str(), "t");
+        if (status == LUA_OK) {
+            for (const auto& a : args) lua_pushlstring(L, a.data(), a.size());
+            status = lua_pcall(L, static_cast<int>(args.size()), 0, top + 1);
+        }
+        if (status != LUA_OK) {
+            const char* message = lua_tostring(L, -1);
+            Log::Error("rook run --lua: {0}", std::string(message ? message : "a Lua error with no message"));
+            code = 1;
+        }
+        lua_settop(L, top);
     } catch (const std::exception& e) {
         Log::Error("rook run --lua: {0}", e.what());
-        Engine::Shutdown();
-        return 1;
+        code = 1;
     }
     Engine::Shutdown();
-    return 0;
+    return code;
+}
+
+// The app and document folder of a --lua file run on its own: a temporary folder with the
+// least installed content the shell boots from, removed when the process ends (os.exit too).
+std::string gScratch;
+
+void RemoveScratch() {
+    if (gScratch.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(gScratch, ec);
+    gScratch.clear();
+}
+
+RunSettings WithScratchApp(RunSettings s) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "rook-lua-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder for --lua");
+    gScratch = pattern;
+    static const bool registered = std::atexit(&RemoveScratch) == 0;
+    (void)registered;
+    const fs::path app = fs::path(pattern) / "app";
+    fs::create_directories(app);
+    std::ofstream(app / "stage") << "Develop\n";
+    std::ofstream(app / "version.txt") << "1.0.0\n";
+    // Nothing listens there: a script on its own reaches no server unless it names one.
+    std::ofstream(app / "configServer.json") << R"({"Develop":{"Gate":"http://127.0.0.1:9","Hotupdate":"http://127.0.0.1:9"}})";
+    if (s.app.empty()) s.app = app.string();
+    if (s.doc.empty()) s.doc = (fs::path(pattern) / "doc").string();
+    return s;
+}
+
+// On its own, a --lua chunk's output is all there is: the native layer's plain console lines
+// are dropped while it runs, unless a log level was asked for.
+class QuietConsole {
+public:
+    explicit QuietConsole(bool on) : on_(on) {
+        if (!on_) return;
+        Console::SetWriter([](LogType type, std::string_view text) {
+            if (type == LogType::Log) return;
+            const std::string line = Console::Readable(type, text) + "\n";
+            std::fwrite(line.data(), 1, line.size(), stderr);
+        });
+    }
+    ~QuietConsole() {
+        if (on_) Console::SetWriter(nullptr);
+    }
+    QuietConsole(const QuietConsole&) = delete;
+    QuietConsole& operator=(const QuietConsole&) = delete;
+
+private:
+    bool on_;
+};
+
+std::optional<LogLevel> LevelNamed(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const std::pair<const char*, LogLevel> kLevels[] = {
+        {"trace", LogLevel::Trace}, {"debug", LogLevel::Debug},     {"info", LogLevel::Info},
+        {"warning", LogLevel::Warning}, {"warn", LogLevel::Warning}, {"error", LogLevel::Error},
+    };
+    for (const auto& [n, level] : kLevels)
+        if (name == n) return level;
+    return std::nullopt;
 }
 
 // The SDK layer as the package's stage and settings build it, ending its start-up as asked.
@@ -155,9 +261,83 @@ int FinishAudio(const RunSettings& s, int code) {
     return code;
 }
 
+// The exit code of a run that got to the frame loop and stopped.
+RunExit BootOutcome(bool strictErrorSeen, bool alertShown) {
+    if (strictErrorSeen) return RunExit::StrictError;
+    switch (BootProgress::initState) {
+        case BootProgress::InitState::Ran: return RunExit::Completed;
+        case BootProgress::InitState::Failed: return RunExit::BootLuaError;
+        case BootProgress::InitState::NotReached: break;
+    }
+    // Stopped mid-boot with nothing gone wrong (a short --frames run) is still a run that ended.
+    return alertShown ? RunExit::BootStopped : RunExit::Completed;
+}
+
+const char* OutcomeText(RunExit code) {
+    switch (code) {
+        case RunExit::Completed: return "completed";
+        case RunExit::Broken: return "broken installation";
+        case RunExit::Usage: return "usage error";
+        case RunExit::BootStopped: return "the boot stopped at an alert before \"Init\"";
+        case RunExit::BootLuaError: return "a Lua error in \"Init\"";
+        case RunExit::StrictError: return "an error was logged (--strict)";
+    }
+    return "?";
+}
+
+// Range checks whose message says plainly what a number may be ("--frames: a whole number from
+// 1 to 1000000000, not 0").
+CLI::Validator WholeNumberIn(long long low, long long high) {
+    return CLI::Validator(
+        [low, high](std::string& text) -> std::string {
+            long long value = 0;
+            size_t used = 0;
+            try {
+                value = std::stoll(text, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used == 0 || used != text.size() || value < low || value > high)
+                return "a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not " + text;
+            return {};
+        },
+        "");
+}
+
+CLI::Validator NumberIn(long long low, long long high) {
+    return CLI::Validator(
+        [low, high](std::string& text) -> std::string {
+            double value = 0;
+            size_t used = 0;
+            try {
+                value = std::stod(text, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used == 0 || used != text.size() || !(value >= static_cast<double>(low) && value <= static_cast<double>(high)))
+                return "a number from " + std::to_string(low) + " to " + std::to_string(high) + ", not " + text;
+            return {};
+        },
+        "");
+}
+
 }  // namespace
 
-int Run(const RunSettings& s) {
+int Run(const RunSettings& given) {
+    if (!given.luaArgs.empty() && given.lua.empty())
+        throw std::invalid_argument("arguments are for a --lua file: " + given.luaArgs.front());
+    const bool luaAlone = !given.lua.empty() && given.app.empty() && given.doc.empty();
+    const RunSettings s = luaAlone ? WithScratchApp(given) : given;
+    if (!s.logLevel.empty() || s.quiet || luaAlone) {
+        auto level = s.quiet ? std::optional(LogLevel::Error)
+                     : s.logLevel.empty() ? std::optional(LogLevel::Warning)
+                                          : LevelNamed(s.logLevel);
+        if (!level)
+            throw std::invalid_argument("--log-level: expected trace, debug, info, warning or error, not \"" +
+                                        s.logLevel.substr(0, 64) + "\"");
+        Log::LogLevel = *level;
+    }
+    QuietConsole quietConsole(luaAlone && s.logLevel.empty());
     ApplySettings(s);
     // A bad --sdk text is a usage error, found before anything runs.
     android::SimulatedSdkSettings probe;
@@ -184,6 +364,8 @@ int Run(const RunSettings& s) {
     } catch (const std::invalid_argument& e) {
         throw std::invalid_argument(std::string("--click-notification: ") + e.what());
     }
+    std::vector<HotUpdateTerminal::Answer> answers;
+    for (const auto& text : s.answers) answers.push_back(HotUpdateTerminal::ParseAnswer(text));
     // The mix's backend is chosen here, once: the WAV writer of --audio-out, else nothing. A
     // file that cannot be made is a usage error, found before anything runs.
     std::unique_ptr<engine::WavFileOutput> audioFile;
@@ -222,7 +404,7 @@ int Run(const RunSettings& s) {
         Log::Error("rook run: --setting: {0}", e.what());
         return 1;
     }
-    if (!s.lua.empty()) return FinishAudio(s, RunLuaFile(s.lua));
+    if (!s.lua.empty()) return FinishAudio(s, RunLuaFile(s.lua, s.luaArgs));
     LuaModule::Instance();
 
     // The UI toolkit reads its packages from the built-in resources, as on a phone.
@@ -255,6 +437,16 @@ int Run(const RunSettings& s) {
         notifyObject->AddComponent<NotifyMgr>();
     });
 
+    // Under --strict the first error line ends the run, before the next frame.
+    std::atomic<bool> strictErrorSeen = false;  // log lines may come from any thread
+    LogSubscription strictWatch;
+    if (s.strict) {
+        strictWatch = Log::SubscribeLog([&strictErrorSeen](const std::string&, const std::string&, ::rook::LogLevel level) {
+            if (level >= ::rook::LogLevel::Error) strictErrorSeen = true;
+        });
+    }
+    BootProgress::initState = BootProgress::InitState::NotReached;
+
     gStopSignal = 0;
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
@@ -262,6 +454,7 @@ int Run(const RunSettings& s) {
     // It outlives the engine's shutdown, as the console may still write through it.
     HotUpdateTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
     terminal.AttachConsole();
+    if (!s.answers.empty()) terminal.SetAnswers(std::move(answers));
     if (touches) {
         touches->Start();
         Log::Info("rook run: playing touches from {0}", s.touches);
@@ -271,30 +464,36 @@ int Run(const RunSettings& s) {
     options.realSeconds = s.seconds;
     // Asked before every frame: the layer's delayed reports come due on the engine's clock, and
     // the keys typed at the terminal (alert answers, Escape as the back key) reach the frame.
-    options.until = [&sdk, &notifications, &terminal, &touches, &screenshots] {
+    options.until = [&sdk, &notifications, &terminal, &touches, &screenshots, &strictErrorSeen] {
         screenshots.Tick(Time::timeAsDouble());
         sdk.Tick();
         notifications.Tick();
         terminal.Tick();
         if (touches) touches->Tick();
-        return gStopSignal != 0;
+        return gStopSignal != 0 || strictErrorSeen || terminal.answersExhausted();
     };
     RunResult result = Engine::Run(options);
     Log::Info("rook run: stopped after {0} frames ({1}), game time {2:0.00}s", result.frames, ReasonText(result.reason),
               Time::timeAsDouble());
     if (touches) Log::Info("rook run: played {0} touches from {1}", touches->played(), s.touches);
+    const RunExit outcome = BootOutcome(strictErrorSeen, terminal.alertShown());
+    strictWatch.reset();
+    if (outcome != RunExit::Completed)
+        Log::Info("rook run: exit code {0}: {1}", static_cast<int>(outcome), OutcomeText(outcome));
     const bool shotsWritten = screenshots.Finish();
     Engine::Shutdown();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    return FinishAudio(s, shotsWritten ? 0 : 1);
+    if (!shotsWritten) return FinishAudio(s, static_cast<int>(RunExit::Broken));
+    return FinishAudio(s, static_cast<int>(outcome));
 }
 
 void AddRunCommand(CLI::App& app, Commands& commands) {
     auto settings = std::make_shared<RunSettings>();
     auto* run = app.add_subcommand("run", "Run the shell on an app package or folder and a document folder");
-    run->add_option("--app", settings->app, "In-app content: an app package or a folder")->required();
-    run->add_option("--doc", settings->doc, "Writable document folder (hot updates, logs)")->required();
+    // Checked when the run starts, so that an unknown option is named first.
+    run->add_option("--app", settings->app, "In-app content: an app package or a folder (required)");
+    run->add_option("--doc", settings->doc, "Writable document folder (hot updates, logs) (required)");
     run->add_option("--data", settings->data, "Device data folder for stored settings (default: beside --doc)");
     run->add_option("--platform", settings->platform,
                     "Device to run as: android, ios, windows, macos, linux, or windows-editor, macos-editor, linux-editor")
@@ -306,15 +505,36 @@ void AddRunCommand(CLI::App& app, Commands& commands) {
                   "With --editor: behave like a device (document root and search strategy) instead of reading directly")
         ->needs(editor);
     run->add_flag("--fast", settings->fast, "Virtual clock: frames advance time without sleeping");
-    auto* frames = run->add_option("--frames", settings->frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    auto* frames = run->add_option("--frames", settings->frames, "Stop after N frames")
+                       ->check(WholeNumberIn(1, 1'000'000'000));
     run->add_option("--seconds", settings->seconds, "Stop after S seconds of clock time")
-        ->check(CLI::NonNegativeNumber)
+        ->check(NumberIn(0, 1'000'000'000))
         ->excludes(frames);
     run->add_flag("--log-file", settings->logFile, "Write the daily log file under the document folder");
+    run->add_option("--answer", settings->answers,
+                    "Answer the hot-update screen's alerts without a terminal: KEY (the key shown: 1, 2, x, or a "
+                    "button's title) for the next alert, KEY:N for the next N; repeatable, used in order. An "
+                    "alert with no answer left ends the run (exit code 3)");
+    run->add_flag("--strict", settings->strict, "End the run at the first error log line, with exit code 5");
+    run->footer(
+        "Exit codes:\n"
+        "  0  the run ended: a quit, or the frame or time limit\n"
+        "  1  broken installation, a --lua file that failed, or an output file not written\n"
+        "  2  usage error\n"
+        "  3  the boot showed an alert (gate unreachable, update failing) and never reached \"Init\"\n"
+        "  4  a Lua error in the game's \"Init\" script\n"
+        "  5  --strict: an error was logged\n");
     run->add_option("--setting", settings->settings,
                     "Override a package setting (appSettings.json), NAME=VALUE; may be repeated");
-    run->add_option("--lua", settings->lua, "Run this Lua file in the shell's environment and exit (1 on a Lua error)")
+    run->add_option("--lua", settings->lua,
+                    "Run this Lua file in the shell's environment and exit: 1 on a Lua error, N on os.exit(N). "
+                    "Without --app and --doc it runs on a built-in minimal app and a temporary document folder, "
+                    "printing only warnings and errors of the shell")
         ->check(CLI::ExistingFile);
+    run->add_option("args", settings->luaArgs, "With --lua: the file's arguments, as ... and arg (after -- when "
+                                               "they start with -)");
+    run->add_option("--log-level", settings->logLevel, "Log threshold: trace, debug, info (default), warning, error");
+    run->add_flag("--quiet", settings->quiet, "Log errors only");
     run->add_option("--sdk", settings->sdk,
                     "How the simulated SDK layer's start-up ends: success, failure or never, optionally "
                     "followed by :SECONDS of delay (success:2.5)")
@@ -343,7 +563,16 @@ void AddRunCommand(CLI::App& app, Commands& commands) {
     run->add_option("--at", settings->screenshotTimes,
                     "Game time in seconds of the screenshot given at the same place (the i-th --at is the i-th "
                     "--screenshot's); repeatable");
-    run->callback([&commands, settings] { commands.chosen = [settings] { return Run(*settings); }; });
+    run->callback([&commands, settings] {
+        commands.chosen = [settings] {
+            try {
+                return Run(*settings);
+            } catch (const std::invalid_argument& e) {
+                std::fprintf(stderr, "rook run: %s\n", e.what());
+                return static_cast<int>(RunExit::Usage);
+            }
+        };
+    });
 }
 
 }  // namespace rook::cli

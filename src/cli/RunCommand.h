@@ -7,6 +7,16 @@
 
 namespace rook::cli {
 
+// How `rook run` ended, as its process exit code.
+enum class RunExit : int {
+    Completed = 0,     // a quit, or the frame or time limit (after "Init" ran, if the boot got that far)
+    Broken = 1,        // broken installation; a --lua file that fails; an output file not written
+    Usage = 2,         // bad command line
+    BootStopped = 3,   // the boot showed an alert and never reached "Init"
+    BootLuaError = 4,  // the game's "Init" script raised a Lua error
+    StrictError = 5,   // --strict: an error was logged
+};
+
 struct RunSettings {
     std::string app;
     std::string doc;
@@ -21,10 +31,22 @@ struct RunSettings {
     std::optional<int> frames;
     std::optional<double> seconds;
     bool logFile = false;
+    // Answers for the hot-update screen's alerts, "KEY" or "KEY:N", used in order; once given,
+    // an alert with none left ends the run.
+    std::vector<std::string> answers;
+    // Any error log line ends the run with RunExit::StrictError.
+    bool strict = false;
     // "NAME=VALUE" overrides of the package settings (appSettings.json), in order.
     std::vector<std::string> settings;
-    // A Lua file to run in the environment instead of the frame loop.
+    // A Lua file to run in the environment instead of the frame loop, with its arguments (as
+    // `...` and the global `arg`). Without `app` and `doc` it runs on a built-in minimal app and
+    // a temporary document folder, removed when the process ends.
     std::string lua;
+    std::vector<std::string> luaArgs;
+    // The log threshold: "trace", "debug", "info", "warning" or "error"; empty: "info", or
+    // "warning" for a --lua file on its own. `quiet` is "error".
+    std::string logLevel;
+    bool quiet = false;
     // How the simulated SDK layer's start-up ends: "success", "failure" or "never",
     // optionally with ":" and a delay in seconds.
     // As on a phone, the SDK layer's start-up takes a moment: the launcher's first frame comes
@@ -48,8 +70,8 @@ struct RunSettings {
 // then boots the app as on a phone: the simulated SDK layer and notification plugin, and the
 // first scene with the launcher's persistent object "Main" (the launcher and the network
 // manager), the SDK object "SDK" (the SDK facade) and "NotifyMgr" (the notification manager). Runs frames until a limit, a quit request or SIGINT/SIGTERM. With `lua`, runs that file in the Lua
-// environment instead and stops. Answers the process exit code: 1 when the installed content
-// is broken or the Lua file fails.
+// environment instead and stops. Answers the process exit code, a RunExit; a bad setting
+// throws std::invalid_argument (a usage error).
 int Run(const RunSettings& settings);
 
 // The name of the first scene's persistent object, which carries the launcher.

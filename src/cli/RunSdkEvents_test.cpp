@@ -11,6 +11,7 @@
 #include "cli/pack/ContentPacker.h"
 #include "cli/pack/PackOutput.h"
 #include "testing/ContentTest.h"
+#include "testing/ExampleGame.h"
 #include "testing/RookProcess.h"
 #include "testing/WebRequestTestServer.h"
 
@@ -29,11 +30,7 @@ protected:
             response.body = R"({"isWhiteDevice":"false","updateType":"0","target":"1.0.0"})";
         });
         gate.Start();
-        auto project = pack::ContentProject::Read(fs::path(ROOK_SOURCE_DIR) / "examples" / "game");
-        project.configServer = R"({"Develop":{"Gate":")" + gate.Url("") + R"(","Hotupdate":")" + gate.Url("/cdn") + R"("}})";
-        const auto apk = root / "game.apk";
-        pack::PackOutput::WritePackage(pack::ContentPacker(project, "Android").Run(), apk);
-        return apk.string();
+        return testing::PackExampleGame(root / "game.apk", gate.Url("")).string();
     }
 };
 
@@ -86,7 +83,7 @@ TEST_F(RunSdkEvents, AMalformedTimelineEntryIsAUsageErrorNamingIt) {
     };
     for (const auto& c : cases) {
         const auto r = cli::testing::Rook(std::string("run --fast --frames 3 ") + c.option + args);
-        EXPECT_EQ(r.code, 1) << c.option << "\n" << r.output;
+        EXPECT_EQ(r.code, 2) << c.option << "\n" << r.output;
         EXPECT_THAT(r.output, HasSubstr(c.says)) << c.option;
         EXPECT_THAT(r.output, Not(HasSubstr("stopped after"))) << c.option;
     }

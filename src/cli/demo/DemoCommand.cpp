@@ -67,11 +67,19 @@ void WriteText(const fs::path& path, const std::string& text) {
 
 // The ports of this work folder: picked on its first run and kept, because the content that
 // a run installs names them (its configServer.json) and later runs must find them again.
+// Remembered ports that something else holds now are replaced; the document folder, whose
+// installed content names the old ones, then starts over.
 LoopbackPorts WorkPorts(const fs::path& work) {
     const fs::path file = work / "ports.txt";
     LoopbackPorts p;
     std::ifstream in(file);
-    if (in >> p.gate >> p.content && p.gate > 0 && p.content > 0) return p;
+    if (in >> p.gate >> p.content && p.gate > 0 && p.content > 0) {
+        if (LoopbackPortFree(p.gate) && LoopbackPortFree(p.content)) return p;
+        std::printf("rook demo: port %d or %d is in use; picking new ports, the document folder starts over\n",
+                    p.gate, p.content);
+        std::error_code ec;
+        fs::remove_all(work / "doc", ec);
+    }
     p.gate = FreeLoopbackPort();
     do p.content = FreeLoopbackPort();
     while (p.content == p.gate);

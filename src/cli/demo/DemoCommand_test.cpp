@@ -3,7 +3,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -58,6 +63,36 @@ TEST(RookDemo, UpdatesToTheNewContentThenTakesTheNoUpdateRoad) {
     EXPECT_THAT(second.output, HasSubstr("road              NoUpdate"));
     EXPECT_THAT(second.output, HasSubstr("downloaded        0 files"));
     EXPECT_THAT(second.output, HasSubstr("demo: done"));
+    fs::remove_all(work);
+}
+
+// A remembered port that another process holds now: the demo moves to new ports and still
+// updates, instead of failing to start its servers.
+TEST(RookDemo, RunsAgainWhenItsRememberedPortIsTaken) {
+    namespace fs = std::filesystem;
+    const fs::path work = fs::temp_directory_path() / ("rook-demo-ports-" + std::to_string(::getpid()));
+    fs::remove_all(work);
+    const auto first = Rook("demo --work " + work.string() + " --seconds 60");
+    ASSERT_EQ(first.code, 0) << first.output;
+    int gate = 0, content = 0;
+    std::ifstream(work / "ports.txt") >> gate >> content;
+    ASSERT_GT(gate, 0);
+
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(gate));
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(fd, 1), 0);
+    const auto second = Rook("demo --work " + work.string() + " --seconds 60");
+    close(fd);
+    EXPECT_EQ(second.code, 0) << second.output;
+    EXPECT_THAT(second.output, HasSubstr("is in use; picking new ports"));
+    EXPECT_THAT(second.output, HasSubstr("content after     1.0.1"));
+    int newGate = 0;
+    std::ifstream(work / "ports.txt") >> newGate;
+    EXPECT_NE(newGate, gate);
     fs::remove_all(work);
 }
 
