@@ -1,5 +1,6 @@
 #include "objects/GameObjectPool.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -52,6 +53,16 @@ void GameObjectPool::ReturnObjectToPool(const std::string& pool, const std::shar
         return;
     }
     AddObjectToPool(po);
+}
+
+std::vector<std::shared_ptr<engine::GameObject>> GameObjectPool::ParkedObjects() const {
+    // std::stack has no iteration; a copy drained top first, then reversed, gives bottom first.
+    auto copy = availableObjStack;
+    std::vector<std::shared_ptr<engine::GameObject>> out;
+    out.reserve(copy.size());
+    for (; !copy.empty(); copy.pop()) out.push_back(copy.top());
+    std::reverse(out.begin(), out.end());
+    return out;
 }
 
 }  // namespace rook

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stack>
 #include <string>
+#include <vector>
 
 namespace rook {
 namespace engine {
@@ -30,6 +31,8 @@ public:
     void ReturnObjectToPool(const std::string& pool, const std::shared_ptr<engine::GameObject>& po);
     // Parked instances.
     int availableCount() const { return static_cast<int>(availableObjStack.size()); }
+    // The parked instances, bottom of the stack first (the next one handed out is the last).
+    std::vector<std::shared_ptr<engine::GameObject>> ParkedObjects() const;
 
 private:
     void AddObjectToPool(const std::shared_ptr<engine::GameObject>& po);

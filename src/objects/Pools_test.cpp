@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "lua/bind/LuaEnv.h"
@@ -96,6 +97,27 @@ TEST_F(Pools, AGameObjectPoolMakesItsInitialInstancesAndSkipsDestroyedOnes) {
     EXPECT_TRUE(engine::IsAlive(d)) << "a destroyed parked instance is not handed out";
     EXPECT_THROW(GameObjectPool("bad", prefab, -1, nullptr), std::invalid_argument);
     EXPECT_THROW(GameObjectPool("bad", nullptr, 1, nullptr), std::invalid_argument);
+}
+
+TEST_F(Pools, AScriptSeesTheParkedStackBottomFirstAsACopy) {
+    auto prefab = GameObject::CreateTemplate("Shell");
+    auto pool = std::make_shared<GameObjectPool>("shells", prefab, 0, nullptr);
+    auto a = pool->NextAvailableObject();
+    auto b = pool->NextAvailableObject();
+    pool->ReturnObjectToPool("shells", a);
+    pool->ReturnObjectToPool("shells", b);
+    env.SetGlobal("pool", pool);
+    auto seen = env.DoString(R"(
+        local parked = pool.availableObjStack
+        local n = #parked
+        parked[1] = nil  -- a copy: the pool keeps its instances
+        return n, pool.availableObjStack[1], pool.availableObjStack[2], pool.availableCount
+    )");
+    EXPECT_EQ(seen[0].As<int>(), 2);
+    EXPECT_EQ(seen[1].As<std::shared_ptr<GameObject>>(), a);
+    EXPECT_EQ(seen[2].As<std::shared_ptr<GameObject>>(), b) << "the next handed out is the last";
+    EXPECT_EQ(seen[3].As<int>(), 2);
+    EXPECT_EQ(pool->NextAvailableObject(), b);
 }
 
 TEST_F(Pools, AParticleNodePlaysTheFirstCountSystemsInHierarchyOrder) {

@@ -27,6 +27,8 @@ ROOK_SCRIPT_FACE(GameObjectPool) {
         .Property("poolRoot", [](const GameObjectPool& p) { return p.poolRoot; })
         .Property("poolObjectPrefab", [](const GameObjectPool& p) { return p.poolObjectPrefab; })
         .Property("availableCount", &GameObjectPool::availableCount)
+        // A copy: a script that changed it would leave the pool's count and its root apart.
+        .Property("availableObjStack", &GameObjectPool::ParkedObjects)
         .Method("NextAvailableObject", &GameObjectPool::NextAvailableObject)
         .Method("ReturnObjectToPool", &GameObjectPool::ReturnObjectToPool);
 

@@ -1,6 +1,5 @@
-// UI_Alert for scripts: its item's URL, the factory and its three buttons. Members of the
-// toolkit's own kinds (controller, loaders, text field) stay native until the UI toolkit has a
-// script face; members read only, as the alert's handlers use them.
+// UI_Alert for scripts: its item's URL, the factory and its members (read only: a script that
+// replaced one would leave the component's operations without it).
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
@@ -15,5 +14,9 @@ ROOK_SCRIPT_FACE(UI_Alert) {
         .Function("CreateInstance", &UI_Alert::CreateInstance)
         .Property("m_btnClose", [](const UI_Alert& a) { return a.m_btnClose; })
         .Property("m_btnRight", [](const UI_Alert& a) { return a.m_btnRight; })
-        .Property("m_btnLeft", [](const UI_Alert& a) { return a.m_btnLeft; });
+        .Property("m_btnLeft", [](const UI_Alert& a) { return a.m_btnLeft; })
+        .Property("m_c1", [](const UI_Alert& o) { return o.m_c1; })
+        .Property("m_bgMask", [](const UI_Alert& o) { return o.m_bgMask; })
+        .Property("m_bg", [](const UI_Alert& o) { return o.m_bg; })
+        .Property("m_content", [](const UI_Alert& o) { return o.m_content; });
 }

@@ -1,6 +1,5 @@
-// UI_btnClose for scripts (the alerts' close button): its item's URL and the factory. Its members
-// are of the toolkit's own kinds (controllers, images) and stay native until the UI toolkit has a
-// script face.
+// UI_btnClose for scripts: its item's URL, the factory and its members (read only: a script that
+// replaced one would leave the component's operations without it).
 
 #include "lua/bind/ClassBuilder.h"
 #include "lua/bind/ScriptFace.h"
@@ -12,5 +11,7 @@ ROOK_SCRIPT_FACE(UI_btnClose) {
         .Base<rook::ui::GButton>()
         .StaticField("URL", &UI_btnClose::URL)
         // Null (nil) when the package "HotUpdate" is not added and bound.
-        .Function("CreateInstance", &UI_btnClose::CreateInstance);
+        .Function("CreateInstance", &UI_btnClose::CreateInstance)
+        .Property("m_button", [](const UI_btnClose& o) { return o.m_button; })
+        .Property("m_n1", [](const UI_btnClose& o) { return o.m_n1; });
 }

@@ -129,6 +129,28 @@ TEST_F(LuaHotUpdateComponentsTest, MembersAreTheComponentsOwn) {
     }
 }
 
+
+TEST_F(LuaHotUpdateComponentsTest, ToolkitMembersReachTheNativeChildren) {
+    lua::LuaEnv env;
+    env.DoString(R"(
+        HULoading.Open()
+        alert = UI_Alert.CreateInstance()
+        alert.m_content.text = "from a script"
+        HULoading.ins.m_txtUp.text = "upper"
+        HULoading.ins.m_c1.selectedIndex = 1
+    )");
+    auto alert = env.Global("alert").As<std::shared_ptr<UI_Alert>>();
+    ASSERT_TRUE(alert && alert->m_content && HULoading::ins);
+    EXPECT_EQ(alert->m_content->text(), "from a script");
+    EXPECT_EQ(HULoading::ins->m_txtUp->text(), "upper");
+    EXPECT_EQ(HULoading::ins->m_c1->selectedIndex(), 1);
+    // Every member the screen's classes hold is reachable, none of them nil on a bound package.
+    for (const char* member :
+         {"alert.m_c1", "alert.m_bg", "alert.m_bgMask", "HULoading.ins.m_textDown", "HULoading.ins.m_btnRepair",
+          "HULoading.ins.m_showTips", "HULoading.ins.m_progressBar.m_bar", "alert.m_btnLeft.m_title"}) {
+        EXPECT_FALSE(env.DoString(std::string("return ") + member)[0].isNil()) << member;
+    }
+}
 TEST_F(LuaHotUpdateComponentsTest, InsIsTheOpenScreenOnly) {
     lua::LuaEnv env;
     auto ins = [&] { return env.DoString("return HULoading.ins")[0]; };
