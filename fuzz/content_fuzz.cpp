@@ -1,13 +1,16 @@
 // Content read from the package or a download: UI package descriptions, the pack
-// configuration and asset bundles. Anything gives a value or a std::runtime_error (or
-// std::invalid_argument) naming what was wrong; a bundle that cannot open is null.
+// configuration, asset bundles and video clip descriptions; and chat text through the markup
+// parser. Anything gives a value or a std::runtime_error (or std::invalid_argument) naming
+// what was wrong; a bundle or clip that cannot be read is null.
 
 #include <stdexcept>
 #include <string>
 
 #include "fuzz/FuzzTarget.h"
 #include "platform/engine/assets/AssetBundle.h"
+#include "platform/engine/assets/VideoClip.h"
 #include "platform/ui/PackageReader.h"
+#include "platform/ui/UBBParser.h"
 #include "resources/BundleConfig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rook::BundleConfig::ParsePacks(bytes, "fuzz");
     } catch (const std::invalid_argument&) {
     }
+    rook::engine::VideoClip::FromJson(bytes, "fuzz");
+    rook::ui::UBBParser().Parse(bytes);
     if (auto bundle = rook::engine::AssetBundle::LoadFromMemory(std::string(bytes))) {
         for (const auto& name : bundle->GetAllAssetNames()) bundle->LoadAsset(name);
         bundle->Unload(true);

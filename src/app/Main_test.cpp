@@ -17,6 +17,7 @@
 #include "sdk/OrvelmontSDKEventHandler.h"
 #include "testing/LuaTest.h"
 #include "lua/ZeluaEvent.h"
+#include "lua/ui/EmojiMgr.h"
 #include "net/NetworkManager.h"
 #include "platform/engine/device/Application.h"
 #include "platform/engine/device/Console.h"
@@ -25,6 +26,7 @@
 #include "platform/engine/time/Time.h"
 #include "testing/WebRequestTestServer.h"
 #include "platform/tween/Tweening.h"
+#include "platform/ui/EmojiTable.h"
 #include "platform/ui/GRoot.h"
 #include "platform/ui/Stage.h"
 #include "platform/ui/TweenManager.h"
@@ -300,6 +302,15 @@ TEST_F(Restart, TearsDownInOrder) {
     EXPECT_FALSE(ui::Stage::isRestart());
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     EXPECT_TRUE(Main::Restarted());
+}
+
+TEST_F(Restart, EmptiesTheEmojiTable) {
+    EnterGame();
+    EmojiMgr::getInstance()._emoji[0x1F600] = {"ui://em01s1"};
+    main->Restart();
+    RunFrames(1);
+    EXPECT_TRUE(EmojiMgr::getInstance().GetEmoji().empty());
+    EXPECT_TRUE(ui::EmojiTable::Shared().empty()) << "the text rendering's map is the same";
 }
 
 TEST_F(Restart, EntersTheGameAgainInAFreshEnvironment) {

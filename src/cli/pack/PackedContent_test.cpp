@@ -13,6 +13,7 @@
 #include "platform/engine/assets/SpriteAtlas.h"
 #include "platform/engine/assets/TextAsset.h"
 #include "platform/engine/assets/Texture2D.h"
+#include "platform/engine/assets/VideoClip.h"
 #include "platform/engine/scene/Transform.h"
 #include "testing/ContentTest.h"
 #include "resources/KResourceModule.h"
@@ -89,6 +90,27 @@ TEST_F(PackedContentWithoutSetting, AnAssetUnderTheDefaultSettingIsFoundByItsBun
     auto text = res.GetText("misc/notes/note.txt");
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, "no pack setting names this folder");
+}
+
+// A video clip is an asset of the content like any other: packed into its bundle, read back by
+// its kind.
+class PackedVideo : public PackedContent {
+protected:
+    void Adjust(ContentProject& project) override {
+        const auto clip = root / "intro.video";
+        std::ofstream(clip) << R"({"length": 12.5, "width": 750, "height": 1334, "frames": ["#102030"]})";
+        project.assets.push_back({"Video/intro.video", clip});
+    }
+};
+
+TEST_F(PackedVideo, AClipComesOutOfItsBundle) {
+    auto bundle = ResMgr::LoadBundleSync(ResMgr::GetBundleName("video/intro.video"), false);
+    ASSERT_TRUE(bundle);
+    auto clip = bundle->LoadAsset<engine::VideoClip>("intro");
+    ASSERT_TRUE(clip);
+    EXPECT_DOUBLE_EQ(clip->length(), 12.5);
+    EXPECT_EQ(clip->width(), 750);
+    EXPECT_EQ(clip->height(), 1334);
 }
 
 }  // namespace

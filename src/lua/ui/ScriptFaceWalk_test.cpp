@@ -49,5 +49,16 @@ TEST_F(UIShellFaceWalk, EveryMemberOfTheReferenceIsFoundWithItsKind) {
     for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
+TEST_F(UIShellFaceWalk, TheEmojiTableAndTheVideoScreenAreFoundWithTheirKinds) {
+    const std::vector<std::string> problems = testing::WalkFamily(
+        Env(), "ui",
+        {
+            {"EmojiMgr", "EmojiMgr.getInstance()"},
+            {"VideoPlayerController", "GameObject('walk video'):AddComponent('VideoPlayerController')"},
+        },
+        {"EmojiMgr", "VideoPlayerController"});
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+}
+
 }  // namespace
 }  // namespace rook

@@ -47,6 +47,15 @@ int AcceptArea(int width, int height) {
 
 }  // namespace
 
+void RenderTexture::SetDepth(int bits) {
+    if (bits == 0 || bits == 16 || bits == 24 || bits == 32) {
+        depth_ = bits;
+        return;
+    }
+    engine::Console::Error("RenderTexture '" + name_ + "': a depth of " + std::to_string(bits) +
+                           " bits is none of 0, 16, 24 and 32; it stays " + std::to_string(depth_));
+}
+
 const char* FormatName(RenderTextureFormat format) {
     switch (format) {
         case RenderTextureFormat::ARGB32: return "ARGB32";

@@ -17,6 +17,8 @@ class Texture2D;
 namespace rook::render {
 
 enum class RenderTextureFormat { ARGB32 = 0, Depth = 1, ARGBHalf = 2, Default = 7, RGB565 = 4, ARGBFloat = 11 };
+enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
+enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2, MirrorOnce = 3 };
 
 class RenderTexture {
 public:
@@ -33,6 +35,19 @@ public:
     RenderTextureFormat format() const { return format_; }
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
+
+    // The sampling settings a drawing engine reads; the software renderer keeps them and samples
+    // bilinearly, clamped, whatever they say. Depth: bits of the depth buffer, 0 (none), 16, or
+    // 24 and 32 (each with an 8-bit stencil); other values are refused with an error.
+    int depth() const { return depth_; }
+    void SetDepth(int bits);
+    bool hasStencil() const { return depth_ >= 24; }
+    FilterMode filterMode() const { return filterMode_; }
+    void SetFilterMode(FilterMode mode) { filterMode_ = mode; }
+    TextureWrapMode wrapMode() const { return wrapMode_; }
+    void SetWrapMode(TextureWrapMode mode) { wrapMode_ = mode; }
+    bool useMipMap() const { return useMipMap_; }
+    void SetUseMipMap(bool use) { useMipMap_ = use; }
 
     // Coordinates outside are clamped to the edge.
     const engine::Color& Texel(int x, int y) const;
@@ -70,6 +85,10 @@ private:
     RenderTextureFormat format_;
     std::string name_;
     std::vector<engine::Color> pixels_;
+    int depth_ = 0;
+    FilterMode filterMode_ = FilterMode::Bilinear;
+    TextureWrapMode wrapMode_ = TextureWrapMode::Repeat;
+    bool useMipMap_ = false;
     bool temporary_ = false;
     bool inUse_ = false;
 };

@@ -73,5 +73,21 @@ TEST_F(RenderTextureTest, ReadingBackGivesATextureOfTheSamePixelsBottomRowFirst)
     EXPECT_EQ(rgb->GetPixels32()[0].a, 255) << "a 24-bit copy is opaque";
 }
 
+TEST_F(RenderTextureTest, ADepthIsOneOfTheBufferSizesOrRefused) {
+    RenderTexture t(2, 2);
+    EXPECT_EQ(t.depth(), 0);
+    EXPECT_FALSE(t.hasStencil());
+    for (int bits : {16, 24, 32, 0}) {
+        t.SetDepth(bits);
+        EXPECT_EQ(t.depth(), bits);
+        EXPECT_EQ(t.hasStencil(), bits >= 24);
+    }
+    t.SetDepth(24);
+    t.SetDepth(8);
+    t.SetDepth(-24);
+    EXPECT_EQ(t.depth(), 24) << "refused values leave it as it was";
+    EXPECT_EQ(CountLogged(engine::LogType::Error, "none of 0, 16, 24 and 32"), 2);
+}
+
 }  // namespace
 }  // namespace rook::render

@@ -38,9 +38,16 @@ std::vector<char32_t> TextPainter::Decode(std::string_view text) {
 }
 
 void TextPainter::Draw(Canvas& canvas, Font& font, std::string_view text, float size, const TextBox& box,
-                       const engine::Color& color) {
+                       const engine::Color& color, const InlinePictures* pictures) {
     if (box.width <= 0 || box.height <= 0 || size <= 0) return;
     const std::vector<char32_t> cps = Decode(text);
+    const float lineHeight = font.ascent(size) - font.descent(size) + font.lineGap(size);
+    // Per code point: the picture's width, or nothing for a glyph.
+    std::vector<std::optional<float>> picture(cps.size());
+    if (pictures) {
+        for (std::size_t i = 0; i < cps.size(); ++i) picture[i] = pictures->Width(cps[i], lineHeight);
+    }
+    auto advanceOf = [&](std::size_t i) { return picture[i] ? *picture[i] : font.GetGlyph(cps[i], size).advance; };
     // Lines as ranges of code points.
     std::vector<std::pair<std::size_t, std::size_t>> lines;
     std::size_t start = 0, lastSpace = std::string::npos;
@@ -53,13 +60,13 @@ void TextPainter::Draw(Canvas& canvas, Font& font, std::string_view text, float 
             lastSpace = std::string::npos;
             continue;
         }
-        const float advance = font.GetGlyph(cps[i], size).advance;
+        const float advance = advanceOf(i);
         if (pen + advance > box.width && i > start) {
             std::size_t cut = lastSpace != std::string::npos ? lastSpace : i;
             lines.emplace_back(start, cut);
             start = lastSpace != std::string::npos ? lastSpace + 1 : i;
             pen = 0;
-            for (std::size_t k = start; k < i; ++k) pen += font.GetGlyph(cps[k], size).advance;
+            for (std::size_t k = start; k < i; ++k) pen += advanceOf(k);
             lastSpace = std::string::npos;
         }
         if (cps[i] == U' ') lastSpace = i;
@@ -74,17 +81,22 @@ void TextPainter::Draw(Canvas& canvas, Font& font, std::string_view text, float 
     const float x1 = std::min(old.xMax(), boxRect.xMax()), y1 = std::min(old.yMax(), boxRect.yMax());
     canvas.SetClip({x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)});
 
-    const float lineHeight = font.ascent(size) - font.descent(size) + font.lineGap(size);
     float baseline = box.top + font.ascent(size);
     for (const auto& [first, end] : lines) {
         if (baseline - font.ascent(size) > box.top + box.height) break;
         float x = box.left;
         for (std::size_t i = first; i < end; ++i) {
+            if (picture[i]) {
+                const float lineTop = baseline - font.ascent(size);
+                pictures->Draw(canvas, cps[i], {x, targetHeight - (lineTop + lineHeight), *picture[i], lineHeight});
+                x += *picture[i];
+                continue;
+            }
             const Glyph& g = font.GetGlyph(cps[i], size);
             canvas.DrawMask(g.coverage, g.width, g.height, static_cast<int>(std::lround(x)) + g.left,
                             static_cast<int>(std::lround(baseline)) - g.top, color);
             x += g.advance;
-            if (i + 1 < end) x += font.Kerning(cps[i], cps[i + 1], size);
+            if (i + 1 < end && !picture[i + 1]) x += font.Kerning(cps[i], cps[i + 1], size);
         }
         baseline += lineHeight;
     }

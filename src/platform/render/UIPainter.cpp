@@ -9,6 +9,7 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/render/TextPainter.h"
 #include "platform/render/UIImages.h"
+#include "platform/ui/EmojiTable.h"
 #include "platform/ui/GComponent.h"
 #include "platform/ui/GImage.h"
 #include "platform/ui/GLoader.h"
@@ -79,6 +80,36 @@ void DrawItem(Canvas& canvas, const ui::PackageItem& item, const engine::Rect& d
     canvas.SetClip(old);
 }
 
+// The toolkit's emoji in a text: each as its image item, as wide as the item's proportions give
+// at the line's height. An emoji whose item is no longer among the packages is its glyph.
+class EmojiPictures final : public InlinePictures {
+public:
+    explicit EmojiPictures(float alpha) : alpha_(alpha) {}
+
+    std::optional<float> Width(char32_t cp, float height) const override {
+        const auto item = Find(cp);
+        if (!item) return std::nullopt;
+        return item->width > 0 && item->height > 0 ? height * item->width / item->height : height;
+    }
+
+    void Draw(Canvas& canvas, char32_t cp, const engine::Rect& dst) const override {
+        const auto item = Find(cp);
+        if (!item) return;
+        DrawItem(canvas, *item, dst, item->height > 0 ? dst.height / item->height : 1, alpha_, ui::Fill{});
+    }
+
+private:
+    static std::shared_ptr<const ui::PackageItem> Find(char32_t cp) {
+        const ui::EmojiMap& table = ui::EmojiTable::Shared();
+        const auto it = table.find(static_cast<std::uint32_t>(cp));
+        if (it == table.end()) return nullptr;
+        auto item = ui::UIPackage::GetItemByURL(it->second.url);
+        return item && item->type == ui::PackageItemType::Image ? item : nullptr;
+    }
+
+    float alpha_;
+};
+
 void PaintAt(Canvas& canvas, const ui::GObject& object, float left, float top, float scale, float alpha, int depth) {
     if (!object.visible() || object.isDisposed() || depth > UIPainter::kMaxDepth) return;
     alpha *= std::clamp(object.alpha(), 0.0f, 1.0f);
@@ -113,7 +144,9 @@ void PaintAt(Canvas& canvas, const ui::GObject& object, float left, float top, f
                                                 : UIPainter::kDefaultFontSize) * scale;
         engine::Color color = UIPainter::TextColor();
         color.a *= alpha;
-        TextPainter::Draw(canvas, *font, text->text(), size, {left, top, w, h}, color);
+        const EmojiPictures emoji(alpha);
+        TextPainter::Draw(canvas, *font, text->text(), size, {left, top, w, h}, color,
+                          ui::EmojiTable::Shared().empty() ? nullptr : &emoji);
         return;
     }
     if (const auto* component = dynamic_cast<const ui::GComponent*>(&object)) {

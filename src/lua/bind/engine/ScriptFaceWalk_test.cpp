@@ -11,6 +11,7 @@
 #include "platform/engine/assets/Sprite.h"
 #include "platform/engine/assets/TextAsset.h"
 #include "platform/engine/assets/Texture2D.h"
+#include "platform/engine/assets/VideoClip.h"
 #include "platform/gesture/Gesture.h"
 #include "testing/EngineTest.h"
 #include "testing/ScriptFaceReference.h"
@@ -29,6 +30,7 @@ TEST_F(EngineFaceWalkTest, EveryMemberIsWhereTheReferenceSays) {
     env.SetGlobal("material", std::make_shared<engine::Material>("Standard", "mat"));
     env.SetGlobal("clip", std::make_shared<engine::AnimationClip>("walk", 1.0f));
     env.SetGlobal("sound", engine::AudioClip::Create("beep", 100, 1, 8000));
+    env.SetGlobal("video", engine::VideoClip::Create("intro", 2, 4, 4));
     // Gesture records come only from the gesture service; any record shows the members.
     env.SetGlobal("gesture", gesture::Gesture{});
     // Sprite atlases, animator controllers and bundles are made only from bundle content, data
@@ -66,6 +68,8 @@ TEST_F(EngineFaceWalkTest, EveryMemberIsWhereTheReferenceSays) {
                                                   {"AudioClip", "sound"},
                                                   {"AudioSource", "GameObject('walk audio'):AddComponent('AudioSource')"},
                                                   {"RenderTexture", "RenderTexture(4, 2)"},
+                                                  {"VideoClip", "video"},
+                                                  {"VideoPlayer", "GameObject('walk video'):AddComponent('VideoPlayer')"},
                                                   {"Shader", "Shader.Find('UI/GaussianBlur')"},
                                                   {"MaterialPropertyBlock", "MaterialPropertyBlock()"},
                                                   {"MeshRenderer", "GameObject('walk quad'):AddComponent('MeshRenderer')"},

@@ -9,6 +9,7 @@
 
 #include "lua/bind/LuaEnv.h"
 #include "lua/bind/LuaError.h"
+#include "platform/ui/EmojiTable.h"
 #include "platform/ui/GButton.h"
 #include "platform/ui/GLoader.h"
 #include "platform/ui/GTextInput.h"
@@ -50,6 +51,7 @@ protected:
 TEST_F(UIFaceTest, EveryMemberOfTheReferenceIsFoundWithItsKind) {
     env.DoString("UIPackage.AddPackage('Panel'); main = UIPackage.CreateObject('Panel', 'Main')");
     env.SetGlobal("texture", std::make_shared<ui::NTexture>(std::make_shared<engine::Texture2D>(2, 2, "t")));
+    env.SetGlobal("emoji", ui::Emoji{"ui://pnl1b"});
     const auto problems = testing::WalkFamily(
         env, "ui",
         {
@@ -70,9 +72,12 @@ TEST_F(UIFaceTest, EveryMemberOfTheReferenceIsFoundWithItsKind) {
             {"GRoot", "GRoot.inst"},
             {"Window", "Window()"},
             {"UIPackage", "UIPackage.GetByName('Panel')"},
+            {"UBBParser", "UBBParser()"},
+            {"Emoji", "emoji"},
         },
         {"EventListener", "GObject", "GImage", "GGraph", "GGroup", "GComponent", "GButton", "GTextField", "GTextInput",
-         "GLoader", "NTexture", "GProgressBar", "Controller", "Transition", "GRoot", "Window", "UIPackage"});
+         "GLoader", "NTexture", "GProgressBar", "Controller", "Transition", "GRoot", "Window", "UIPackage", "UBBParser",
+         "Emoji"});
     for (const auto& p : problems) ADD_FAILURE() << p;
 }
 

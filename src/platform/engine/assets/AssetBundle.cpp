@@ -9,6 +9,7 @@
 #include "platform/engine/assets/BundleArchive.h"
 #include "platform/engine/assets/DataAsset.h"
 #include "platform/engine/assets/TileBase.h"
+#include "platform/engine/assets/VideoClip.h"
 #include "platform/engine/device/Console.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/assets/Material.h"
@@ -210,6 +211,7 @@ std::shared_ptr<Object> AssetBundle::Read(const Entry& entry, std::string_view t
     if (type == AssetBundleManifest::kTypeName) return AssetBundleManifest::FromJson(*bytes, name);
     if (type == TileBase::kTypeName) return TileBase::FromJson(*bytes, name);
     if (type == DataAsset::kTypeName) return DataAsset::FromJson(*bytes, name);
+    if (type == VideoClip::kTypeName) return VideoClip::FromJson(*bytes, name);
     return nullptr;
 }
 

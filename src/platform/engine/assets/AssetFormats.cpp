@@ -15,11 +15,12 @@
 #include "platform/engine/assets/TextAsset.h"
 #include "platform/engine/assets/Texture2D.h"
 #include "platform/engine/assets/TileBase.h"
+#include "platform/engine/assets/VideoClip.h"
 
 namespace rook::engine {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 25> kExtensions{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 26> kExtensions{{
     {"prefab", GameObject::kTypeName},
     {"png", Texture2D::kTypeName},
     {"jpg", Texture2D::kTypeName},
@@ -45,6 +46,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 25> kExtensi
     {"lua", TextAsset::kTypeName},
     {"tile", TileBase::kTypeName},
     {"asset", DataAsset::kTypeName},
+    {"video", VideoClip::kTypeName},
 }};
 
 }  // namespace

@@ -1,0 +1,10 @@
+#include "platform/ui/EmojiTable.h"
+
+namespace rook::ui {
+
+EmojiMap& EmojiTable::Shared() {
+    static EmojiMap table;
+    return table;
+}
+
+}  // namespace rook::ui
