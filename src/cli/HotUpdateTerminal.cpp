@@ -7,19 +7,23 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/engine/device/Input.h"
 #include "platform/ui/GButton.h"
 #include "platform/ui/GProgressBar.h"
 #include "platform/ui/GRoot.h"
 #include "platform/ui/GTextField.h"
+#include "update/screen/DownloadStatus.h"
 #include "update/screen/HULoading.h"
 #include "update/screen/UI_Alert.h"
 #include "update/screen/UI_Alert2.h"
@@ -44,7 +48,20 @@ struct RawState {
 };
 RawState gRaw{};
 
+// The descriptor a status line is drawn on, while one is: cleared when the process ends.
+volatile std::sig_atomic_t gStatusFd = -1;
+constexpr char kClearLine[] = "\r\x1b[2K\x1b[?25h";
+
+void ClearStatusNow() {
+    const int fd = gStatusFd;
+    if (fd < 0) return;
+    gStatusFd = -1;
+    // write() may be called from a signal handler; nothing else here may.
+    [[maybe_unused]] const ssize_t n = ::write(fd, kClearLine, sizeof kClearLine - 1);
+}
+
 void RestoreNow() {
+    ClearStatusNow();
     if (!gRaw.active) return;
     gRaw.active = 0;
     tcsetattr(gRaw.fd, TCSANOW, &gRaw.saved);
@@ -73,12 +90,16 @@ bool OurHandler(const struct sigaction& action) {
     return (action.sa_flags & SA_SIGINFO) && action.sa_sigaction == OnEndingSignal;
 }
 
+void RegisterAtExit() {
+    static bool atExitRegistered = false;
+    if (!atExitRegistered) atExitRegistered = std::atexit(RestoreAtExit) == 0;
+}
+
 bool EnterRaw(int fd) {
     if (gRaw.active || !isatty(fd)) return false;
     termios mode;
     if (tcgetattr(fd, &mode) != 0) return false;
-    static bool atExitRegistered = false;
-    if (!atExitRegistered) atExitRegistered = std::atexit(RestoreAtExit) == 0;
+    RegisterAtExit();
     gRaw.fd = fd;
     gRaw.saved = mode;
     struct sigaction ours {};
@@ -196,20 +217,21 @@ std::vector<HotUpdateTerminal::Key> KeysOf(std::vector<std::shared_ptr<ui::GButt
 
 }  // namespace
 
-HotUpdateTerminal::HotUpdateTerminal(int in, int out, Mode mode) : in_(in), out_(out) {
+HotUpdateTerminal::HotUpdateTerminal(int in, int out, Mode mode, Clock clock)
+    : in_(in), out_(out), clock_(std::move(clock)) {
+    if (!clock_) {
+        clock_ = [] {
+            using namespace std::chrono;
+            return duration<double>(steady_clock::now().time_since_epoch()).count();
+        };
+    }
     drawing_ = mode == Mode::Terminal || (mode == Mode::Auto && isatty(out) == 1);
     if (drawing_) raw_ = EnterRaw(in_);
 }
 
 HotUpdateTerminal::~HotUpdateTerminal() {
-    if (consoleAttached_) engine::Console::SetWriter({});
+    Clear();
     if (raw_) LeaveRaw();
-}
-
-void HotUpdateTerminal::AttachConsole() {
-    if (!drawing_ || consoleAttached_) return;
-    consoleAttached_ = true;
-    engine::Console::SetWriter([this](engine::LogType type, std::string_view text) { Print(type, text); });
 }
 
 HotUpdateTerminal::View HotUpdateTerminal::Read() {
@@ -221,7 +243,16 @@ HotUpdateTerminal::View HotUpdateTerminal::Read() {
         view.down = TextOf(screen->m_textDown);
         if (screen->m_progressBar && screen->m_progressBar->visible()) {
             view.progressShown = true;
-            view.progress = screen->m_progressBar->percent();
+            // A transfer of 0 of 0 files sets 0/0: no number to draw a bar from.
+            const double p = screen->m_progressBar->percent();
+            view.progress = std::isfinite(p) ? p : 0;
+        }
+        if (DownloadStatus::Active) {
+            view.downloading = true;
+            view.filesDone = DownloadStatus::FinishedCount;
+            view.filesTotal = DownloadStatus::TotalCount;
+            view.bytesDone = DownloadStatus::FinishedSize;
+            view.bytesTotal = DownloadStatus::TotalSize;
         }
     }
     if (!ui::GRoot::exists()) return view;
@@ -381,45 +412,122 @@ void HotUpdateTerminal::HandleKeys(const View& before) {
     }
 }
 
+std::string HotUpdateTerminal::StageOf(const std::string& up) {
+    const size_t digit = up.find_first_of("0123456789");
+    std::string stage = up.substr(0, digit);
+    while (!stage.empty() && (stage.back() == ' ' || stage.back() == '\t')) stage.pop_back();
+    return stage;
+}
+
+std::string HotUpdateTerminal::Bytes(double bytes) {
+    static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    int unit = 0;
+    while (bytes >= 1024 && unit < 4) {
+        bytes /= 1024;
+        ++unit;
+    }
+    char text[32];
+    if (unit == 0) std::snprintf(text, sizeof text, "%.0f B", bytes);
+    else std::snprintf(text, sizeof text, "%.1f %s", bytes, kUnits[unit]);
+    return text;
+}
+
+namespace {
+
+void Append(std::string& line, const std::string& text) {
+    if (text.empty()) return;
+    if (!line.empty()) line += "  ";
+    line += text;
+}
+
+}  // namespace
+
+std::string HotUpdateTerminal::Figures(const Shown& shown) {
+    std::string line;
+    if (shown.progressShown) Append(line, std::to_string(Percent(shown.progress)) + "%");
+    if (shown.downloading) {
+        Append(line, std::to_string(shown.filesDone) + "/" + std::to_string(shown.filesTotal) + " files");
+        Append(line, Bytes(static_cast<double>(shown.bytesDone)) + "/" + Bytes(static_cast<double>(shown.bytesTotal)));
+        if (shown.bytesPerSecond >= 0) Append(line, Bytes(shown.bytesPerSecond) + "/s");
+    }
+    return line;
+}
+
+std::string HotUpdateTerminal::StatusLine(const Shown& shown, int cells) {
+    std::string line = shown.up;
+    if (shown.progressShown) {
+        constexpr int kBar = 10;
+        const int filled = static_cast<int>(std::floor(std::clamp(shown.progress, 0.0, 1.0) * kBar));
+        Append(line, "[" + std::string(filled, '#') + std::string(kBar - filled, '-') + "]");
+    }
+    Append(line, Figures(shown));
+    Append(line, shown.down);
+    return Fit(line, cells);
+}
+
+// What the view shows after the pass's rule: within one stage of one opening, the progress,
+// the bytes and the files only go forward; a step back keeps what was shown.
+HotUpdateTerminal::Shown HotUpdateTerminal::Follow(const View& view) {
+    if (view.open && !last_.open) ++openings_;
+    const std::string stage = StageOf(view.up);
+    const double now = clock_();
+    const bool newPass = passOpening_ != openings_ || stage != passStage_;
+    if (newPass) {
+        passOpening_ = openings_;
+        passStage_ = stage;
+        shown_ = Shown{};
+        samples_.clear();
+    }
+    Shown next = shown_;
+    next.down = view.down;
+    next.progressShown = view.progressShown;
+    if (newPass || !view.progressShown || !shown_.progressShown || view.progress >= shown_.progress) {
+        next.up = view.up;
+        next.progress = view.progress;
+    }
+    next.downloading = view.downloading;
+    if (view.downloading) {
+        next.filesTotal = view.filesTotal;
+        next.bytesTotal = view.bytesTotal;
+        next.filesDone = std::max(shown_.filesDone, view.filesDone);
+        next.bytesDone = std::max(shown_.bytesDone, view.bytesDone);
+        // The speed over the last three seconds.
+        samples_.emplace_back(now, next.bytesDone);
+        while (samples_.size() > 2 && now - samples_.front().first > 3) samples_.pop_front();
+        const double span = now - samples_.front().first;
+        next.bytesPerSecond = span >= 0.25 ? static_cast<double>(next.bytesDone - samples_.front().second) / span : -1;
+    }
+    shown_ = next;
+    return next;
+}
+
 void HotUpdateTerminal::Show(const View& view) {
-    if (drawing_) Draw(Lines(view));
-    else LogChanges(view);
+    const bool newPass = (view.open && !last_.open) || StageOf(view.up) != passStage_;
+    const Shown shown = Follow(view);
+    if (drawing_) Draw(view, shown);
+    else LogChanges(view, shown, newPass);
 }
 
-std::vector<std::string> HotUpdateTerminal::Lines(const View& view) const {
-    std::vector<std::string> lines;
-    if (view.open) {
-        lines.push_back(view.up);
-        if (view.progressShown) {
-            constexpr int kBar = 30;
-            int filled = static_cast<int>(std::lround(std::clamp(view.progress, 0.0, 1.0) * kBar));
-            lines.push_back("[" + std::string(filled, '#') + std::string(kBar - filled, '-') + "] " +
-                            std::to_string(Percent(view.progress)) + "%");
-        }
-        lines.push_back(view.down);
-    }
-    if (view.alert) {
-        if (view.open) lines.emplace_back();
-        lines.push_back(view.title.empty() ? "====" : "==== " + view.title + " ====");
-        for (auto& line : SplitLines(view.content)) lines.push_back(std::move(line));
-        lines.push_back(KeysLine(view.keys));
-    }
-    return lines;
-}
-
-void HotUpdateTerminal::LogChanges(const View& view) {
+void HotUpdateTerminal::LogChanges(const View& view, const Shown& shown, bool newPass) {
     if (view.open != last_.open) Log::Info("HotUpdate screen: {0}", view.open ? "open" : "closed");
     if (view.open) {
-        if (view.up != last_.up && !view.up.empty()) Log::Info("HotUpdate up: {0}", view.up);
+        if (newPass && !view.up.empty()) Log::Info("HotUpdate up: {0}", view.up);
         if (view.down != last_.down && !view.down.empty()) Log::Info("HotUpdate down: {0}", view.down);
-        int decile = view.progressShown ? Percent(view.progress) / 10 : -1;
-        if (decile >= 0 && decile != lastDecile_) Log::Info("HotUpdate progress: {0}%", decile * 10);
-        lastDecile_ = decile;
+        // The progress at most once a second, and as each stage begins; never the same twice.
+        const double now = clock_();
+        if (shown.progressShown || shown.downloading) {
+            const std::string text = Figures(shown);
+            if (text != lastProgressText_ && (newPass || now - lastProgressLine_ >= 1)) {
+                Log::Info("HotUpdate progress: {0}", text);
+                lastProgressLine_ = now;
+                lastProgressText_ = text;
+            }
+        }
     } else {
-        lastDecile_ = -1;
+        lastProgressText_.clear();
     }
-    bool alertChanged = view.alertId != last_.alertId || view.title != last_.title ||
-                        view.content != last_.content || !SameKeys(view.keys, last_.keys);
+    const bool alertChanged = view.alertId != last_.alertId || view.title != last_.title ||
+                              view.content != last_.content || !SameKeys(view.keys, last_.keys);
     if (view.alert && alertChanged) {
         std::string text = view.title.empty() ? view.content : view.title + "\n" + view.content;
         Log::Info("HotUpdate alert: {0}\n{1}", text, KeysLine(view.keys));
@@ -428,32 +536,51 @@ void HotUpdateTerminal::LogChanges(const View& view) {
     }
 }
 
-void HotUpdateTerminal::Draw(std::vector<std::string> lines) {
-    int cells = Columns(out_) - 1;
-    for (auto& line : lines) line = Fit(line, cells);
+void HotUpdateTerminal::Draw(const View& view, const Shown& shown) {
+    const int cells = Columns(out_) - 1;
+    const bool alertChanged = view.alertId != last_.alertId || view.title != last_.title ||
+                              view.content != last_.content || !SameKeys(view.keys, last_.keys);
+    std::string above;
+    if (view.alert && alertChanged) {
+        above += Fit(view.title.empty() ? "====" : "==== " + view.title + " ====", cells) + "\n";
+        for (const auto& line : SplitLines(view.content)) above += Fit(line, cells) + "\n";
+        above += Fit(KeysLine(view.keys), cells) + "\n";
+    }
+    std::string status;
+    if (view.alert) status = Fit(KeysLine(view.keys) + "  (press a key)", cells);
+    else if (view.open) status = StatusLine(shown, cells);
+
     std::lock_guard<std::mutex> guard(lock_);
-    if (lines == drawn_) return;
+    if (above.empty() && status == status_) return;
     std::string bytes;
-    Erase(bytes);
-    for (const auto& line : lines) bytes += line + "\n";
+    if (!status_.empty()) bytes += "\r\x1b[2K";
+    bytes += above;
+    if (!status.empty()) {
+        // The cursor would blink at the end of the line being redrawn.
+        if (status_.empty()) bytes += "\x1b[?25l";
+        bytes += status;
+        gStatusFd = out_;
+        RegisterAtExit();
+    } else if (!status_.empty()) {
+        bytes += "\x1b[?25h";
+        gStatusFd = -1;
+    }
     Write(bytes);
-    drawn_ = std::move(lines);
+    status_ = std::move(status);
 }
 
-// Back to the block's first line, clearing it and everything below.
-void HotUpdateTerminal::Erase(std::string& out) const {
-    if (drawn_.empty()) return;
-    out += "\r\x1b[" + std::to_string(drawn_.size()) + "A\x1b[J";
+void HotUpdateTerminal::Print(const std::string& lines) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (status_.empty()) return Write(lines);
+    Write("\r\x1b[2K" + lines + status_);
 }
 
-void HotUpdateTerminal::Print(engine::LogType type, std::string_view text) {
-    std::string line = engine::Console::Readable(type, text) + "\n";
+void HotUpdateTerminal::Clear() {
     std::lock_guard<std::mutex> guard(lock_);
-    std::string bytes;
-    Erase(bytes);
-    bytes += line;
-    for (const auto& l : drawn_) bytes += l + "\n";
-    Write(bytes);
+    if (status_.empty()) return;
+    status_.clear();
+    gStatusFd = -1;
+    Write(kClearLine);
 }
 
 void HotUpdateTerminal::Write(const std::string& bytes) const {

@@ -1,5 +1,5 @@
-// The hot-update screen on a terminal: the block drawn and redrawn in place, the log lines
-// without a terminal, keys answering alerts, and the terminal's mode put back afterwards.
+// The hot-update screen on a terminal: the status line drawn and redrawn in place, the log
+// lines without a terminal, keys answering alerts, and the terminal put back afterwards.
 
 #include "cli/HotUpdateTerminal.h"
 
@@ -19,6 +19,7 @@
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/Engine.h"
 #include "testing/HotUpdateTest.h"
+#include "update/screen/DownloadStatus.h"
 #include "update/screen/LoadingTip.h"
 
 namespace rook::cli {
@@ -54,6 +55,7 @@ class HotUpdateTerminalTest : public testing::HotUpdateTest {
 protected:
     void SetUp() override {
         HotUpdateTest::SetUp();
+        DownloadStatus::End();
         // The retry of a failed check runs the check, which reads the installed content.
         for (const char* file : {"version.txt", "stage", "configServer.json"})
             InApp(file, Read(std::string(ROOK_SOURCE_DIR) + "/examples/app/" + file));
@@ -74,7 +76,8 @@ protected:
 };
 
 TEST_F(HotUpdateTerminalTest, WithoutATerminalChangesBecomeLogLines) {
-    HotUpdateTerminal terminal(in.read, out.write);
+    double now = 0;
+    HotUpdateTerminal terminal(in.read, out.write, HotUpdateTerminal::Mode::Auto, [&now] { return now; });
     ASSERT_FALSE(terminal.drawing());
     terminal.Tick();
     HULoading::Open();
@@ -82,7 +85,9 @@ TEST_F(HotUpdateTerminalTest, WithoutATerminalChangesBecomeLogLines) {
     HULoading::SetLoadingTipUp("检测版本更新");
     HULoading::SetLoadingTip("检测版本更新");
     terminal.Tick();
-    for (float p : {0.05f, 0.12f, 0.15f, 0.15f, 0.31f}) {
+    // At most a line a second within a stage, and a step back is not shown.
+    for (auto [at, p] : {std::pair{0.2, 0.05f}, {0.5, 0.125f}, {1.3, 0.10f}, {1.5, 0.31f}, {2.4, 0.31f}, {2.6, 0.4f}}) {
+        now = at;
         HULoading::SetLoadingPercent(p, 0, 0);
         terminal.Tick();
     }
@@ -99,11 +104,9 @@ TEST_F(HotUpdateTerminalTest, WithoutATerminalChangesBecomeLogLines) {
         "HotUpdate up: 检测版本更新",
         "HotUpdate down: 检测版本更新",
         "HotUpdate up: 下载中 5%",
-        "HotUpdate up: 下载中 12%",
-        "HotUpdate progress: 10%",
-        "HotUpdate up: 下载中 15%",
-        "HotUpdate up: 下载中 31%",
-        "HotUpdate progress: 30%",
+        "HotUpdate progress: 5%",
+        "HotUpdate progress: 12%",
+        "HotUpdate progress: 31%",
         "HotUpdate alert: " + LoadingTip::tips["login_failed"]["en"] + "错误码:504\n[1] 重新登录  [2] 联系客服  [x] close",
         "HotUpdate screen: closed",
         "HotUpdate alert closed",
@@ -112,8 +115,19 @@ TEST_F(HotUpdateTerminalTest, WithoutATerminalChangesBecomeLogLines) {
     EXPECT_EQ(out.Drain(), "");
 }
 
-TEST_F(HotUpdateTerminalTest, OnATerminalTheBlockIsRedrawnInPlace) {
-    HotUpdateTerminal terminal(in.read, out.write, HotUpdateTerminal::Mode::Terminal);
+constexpr int64_t kMiB = 1048576;
+
+void Downloading(int32_t files, int64_t bytes) {
+    DownloadStatus::Active = true;
+    DownloadStatus::FinishedCount = files;
+    DownloadStatus::TotalCount = 12;
+    DownloadStatus::FinishedSize = bytes;
+    DownloadStatus::TotalSize = 5 * kMiB;
+}
+
+TEST_F(HotUpdateTerminalTest, OnATerminalTheStatusLineIsRedrawnInPlaceAndNeverGoesBack) {
+    double now = 0;
+    HotUpdateTerminal terminal(in.read, out.write, HotUpdateTerminal::Mode::Terminal, [&now] { return now; });
     ASSERT_TRUE(terminal.drawing());
     terminal.Tick();
     EXPECT_EQ(out.Drain(), "");
@@ -123,49 +137,101 @@ TEST_F(HotUpdateTerminalTest, OnATerminalTheBlockIsRedrawnInPlace) {
     HULoading::setProgress(0.5);
     HULoading::SetLoadingTip("tip");
     terminal.Tick();
-    EXPECT_EQ(out.Drain(), "检测版本更新\n[###############---------------] 50%\ntip\n");
+    EXPECT_EQ(out.Drain(), "\x1b[?25l检测版本更新  [#####-----]  50%  tip");
     terminal.Tick();
     EXPECT_EQ(out.Drain(), "");
 
+    Downloading(3, 3 * kMiB);
     HULoading::SetLoadingPercent(0.6f, 0, 0);
     terminal.Tick();
-    EXPECT_EQ(out.Drain(), "\r\x1b[3A\x1b[J下载中 60%\n[##################------------] 60%\ntip\n");
+    EXPECT_EQ(out.Drain(), "\r\x1b[2K下载中 60%  [######----]  60%  3/12 files  3.0 MiB/5.0 MiB  tip");
 
+    now = 1;
+    Downloading(4, 4 * kMiB);
+    HULoading::SetLoadingPercent(0.8f, 0, 0);
+    terminal.Tick();
+    const std::string at80 = "下载中 80%  [########--]  80%  4/12 files  4.0 MiB/5.0 MiB";
+    EXPECT_EQ(out.Drain(), "\r\x1b[2K" + at80 + "  1.0 MiB/s  tip");
+
+    // A report that steps back (a retried file) keeps what was shown; the speed follows time.
+    now = 2;
+    Downloading(3, 3 * kMiB + kMiB / 2);
+    HULoading::SetLoadingPercent(0.7f, 0, 0);
+    terminal.Tick();
+    const std::string status = at80 + "  512.0 KiB/s  tip";
+    EXPECT_EQ(out.Drain(), "\r\x1b[2K" + status);
+
+    // Log lines go above the status line, which is drawn again beneath them.
+    terminal.Print("12:00:00.000 WARN  slow network\n");
+    EXPECT_EQ(out.Drain(), "\r\x1b[2K12:00:00.000 WARN  slow network\n" + status);
+
+    // An alert is printed above once; the status line asks for its keys.
     HULoading::OnBtnRepairClick();
     terminal.Tick();
-    const std::string block =
-        "下载中 60%\n[##################------------] 60%\ntip\n\n"
-        "==== 数据修复 ====\n执行数据修复时，\n将返回标题画面，再次下载数据。\n请注意不要强行关闭游戏。\n"
-        "根据通讯情况，下载数据可能耗时较长。\n\n要执行数据修复吗？\n[1] 取消  [2] 确认  [x] close\n";
-    EXPECT_EQ(out.Drain(), "\r\x1b[3A\x1b[J" + block);
-
-    // A console line goes above the block, which is drawn again beneath it.
-    terminal.Print(LogType::Warning, "[12:00:00.0000]slow network\n\n==========\n\n");
-    EXPECT_EQ(out.Drain(), "\r\x1b[12A\x1b[JW [12:00:00.0000]slow network\n" + block);
-
+    EXPECT_EQ(out.Drain(),
+              "\r\x1b[2K==== 数据修复 ====\n执行数据修复时，\n将返回标题画面，再次下载数据。\n请注意不要强行关闭游戏。\n"
+              "根据通讯情况，下载数据可能耗时较长。\n\n要执行数据修复吗？\n[1] 取消  [2] 确认  [x] close\n"
+              "[1] 取消  [2] 确认  [x] close  (press a key)");
     in.Type("1");
     terminal.Tick();
     EXPECT_FALSE(Top<UI_Alert2>());
-    EXPECT_EQ(out.Drain(), "\r\x1b[12A\x1b[J下载中 60%\n[##################------------] 60%\ntip\n");
+    EXPECT_EQ(out.Drain(), "\r\x1b[2K" + status);
 
+    // Closed: the line goes and the cursor comes back.
+    DownloadStatus::End();
     HULoading::Close();
     terminal.Tick();
-    EXPECT_EQ(out.Drain(), "\r\x1b[3A\x1b[J");
+    EXPECT_EQ(out.Drain(), "\r\x1b[2K\x1b[?25h");
+    terminal.Print("after\n");
+    EXPECT_EQ(out.Drain(), "after\n");
+
+    // A new opening is a new pass: its progress starts low again.
+    HULoading::Open();
+    HULoading::SetLoadingPercent(0.1f, 0, 0);
+    terminal.Tick();
+    EXPECT_EQ(out.Drain(), "\x1b[?25l下载中 10%  [#---------]  10%");
 }
 
-TEST_F(HotUpdateTerminalTest, LinesAreCutToTheTerminalWidth) {
+TEST_F(HotUpdateTerminalTest, TheStatusLineIsClearedWhenTheTerminalGoes) {
+    {
+        HotUpdateTerminal terminal(in.read, out.write, HotUpdateTerminal::Mode::Terminal);
+        HULoading::Open();
+        HULoading::SetLoadingTipUp("检测版本更新");
+        terminal.Tick();
+    }
+    const std::string shown = out.Drain();
+    EXPECT_TRUE(shown.ends_with("检测版本更新  [----------]  0%\r\x1b[2K\x1b[?25h")) << shown;
+}
+
+TEST_F(HotUpdateTerminalTest, TheStatusLineIsCutToTheTerminalWidth) {
     HotUpdateTerminal terminal(in.read, out.write, HotUpdateTerminal::Mode::Terminal);
     HULoading::Open();
     HULoading::ins->m_progressBar->SetVisible(false);
     // 80 columns (a pipe has no size): 79 cells, a wide character takes two.
-    HULoading::SetLoadingTipUp(std::string(100, 'a'));
     std::string wide;
     for (int i = 0; i < 50; ++i) wide += "检";
-    HULoading::SetLoadingTip(wide + "\tend");
+    HULoading::SetLoadingTipUp(wide + "\tend");
     terminal.Tick();
     std::string expectedWide;
     for (int i = 0; i < 39; ++i) expectedWide += "检";
-    EXPECT_EQ(out.Drain(), std::string(79, 'a') + "\n" + expectedWide + "\n");
+    EXPECT_EQ(out.Drain(), "\x1b[?25l" + expectedWide);
+}
+
+TEST_F(HotUpdateTerminalTest, ATransferOfNothingDrawsAnEmptyBar) {
+    HotUpdateTerminal terminal(in.read, out.write, HotUpdateTerminal::Mode::Terminal);
+    HULoading::Open();
+    HULoading::SetTransferPercent(0, 0);
+    terminal.Tick();
+    EXPECT_EQ(out.Drain(), "\x1b[?25l转移中 0/0  [----------]  0%");
+}
+
+TEST(HotUpdateTerminalFigures, SizesAndStages) {
+    EXPECT_EQ(HotUpdateTerminal::Bytes(512), "512 B");
+    EXPECT_EQ(HotUpdateTerminal::Bytes(1536), "1.5 KiB");
+    EXPECT_EQ(HotUpdateTerminal::Bytes(20.0 * 1048576), "20.0 MiB");
+    EXPECT_EQ(HotUpdateTerminal::StageOf("下载中 10.00M/20.00M"), "下载中");
+    EXPECT_EQ(HotUpdateTerminal::StageOf("转移中 3/10"), "转移中");
+    EXPECT_EQ(HotUpdateTerminal::StageOf("检测版本更新"), "检测版本更新");
 }
 
 struct KeyCase {

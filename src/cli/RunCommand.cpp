@@ -21,6 +21,7 @@
 #include "app/Main.h"
 #include "cli/Commands.h"
 #include "cli/HotUpdateTerminal.h"
+#include "cli/LogPrinter.h"
 #include "cli/Screenshots.h"
 #include "lua/LuaModule.h"
 #include "net/NetworkManager.h"
@@ -201,28 +202,6 @@ RunSettings WithScratchApp(RunSettings s) {
     return s;
 }
 
-// On its own, a --lua chunk's output is all there is: the native layer's plain console lines
-// are dropped while it runs, unless a log level was asked for.
-class QuietConsole {
-public:
-    explicit QuietConsole(bool on) : on_(on) {
-        if (!on_) return;
-        Console::SetWriter([](LogType type, std::string_view text) {
-            if (type == LogType::Log) return;
-            const std::string line = Console::Readable(type, text) + "\n";
-            std::fwrite(line.data(), 1, line.size(), stderr);
-        });
-    }
-    ~QuietConsole() {
-        if (on_) Console::SetWriter(nullptr);
-    }
-    QuietConsole(const QuietConsole&) = delete;
-    QuietConsole& operator=(const QuietConsole&) = delete;
-
-private:
-    bool on_;
-};
-
 std::optional<LogLevel> LevelNamed(std::string name) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     static const std::pair<const char*, LogLevel> kLevels[] = {
@@ -337,7 +316,13 @@ int Run(const RunSettings& given) {
                                         s.logLevel.substr(0, 64) + "\"");
         Log::LogLevel = *level;
     }
-    QuietConsole quietConsole(luaAlone && s.logLevel.empty());
+    // Every log entry goes to stderr, once, through this printer; stdout is left to what the
+    // run produces (a --lua file's print, the demo's summary). On its own, a --lua chunk's
+    // output is all there is: the native layer's info lines are dropped while it runs, unless
+    // a log level was asked for.
+    const auto format = LogPrinter::ParseFormat(s.logFormat);
+    LogPrinter printer(STDERR_FILENO, format, isatty(STDERR_FILENO) == 1);
+    printer.AttachConsole(luaAlone && s.logLevel.empty());
     ApplySettings(s);
     // A bad --sdk text is a usage error, found before anything runs.
     android::SimulatedSdkSettings probe;
@@ -450,10 +435,22 @@ int Run(const RunSettings& given) {
     gStopSignal = 0;
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
-    // The hot-update screen as the player sees it: drawn on a terminal, log lines otherwise.
-    // It outlives the engine's shutdown, as the console may still write through it.
-    HotUpdateTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
-    terminal.AttachConsole();
+    // The hot-update screen as the player sees it: a status line beneath the log on a terminal
+    // (not for machines reading json), log lines otherwise. The log passes through it until
+    // it goes, after the engine's shutdown, as the console may still write then.
+    HotUpdateTerminal terminal(STDIN_FILENO, STDERR_FILENO,
+                               format == LogPrinter::Format::Json ? HotUpdateTerminal::Mode::Log
+                                                                  : HotUpdateTerminal::Mode::Auto);
+    struct LogAboveStatus {
+        LogPrinter& printer;
+        LogAboveStatus(LogPrinter& p, HotUpdateTerminal& t) : printer(p) {
+            if (t.drawing()) printer.SetOutput([&t](const std::string& lines) { t.Print(lines); });
+        }
+        ~LogAboveStatus() {
+            printer.Flush();
+            printer.SetOutput({});
+        }
+    } logAboveStatus(printer, terminal);
     if (!s.answers.empty()) terminal.SetAnswers(std::move(answers));
     if (touches) {
         touches->Start();
@@ -523,7 +520,11 @@ void AddRunCommand(CLI::App& app, Commands& commands) {
         "  2  usage error\n"
         "  3  the boot showed an alert (gate unreachable, update failing) and never reached \"Init\"\n"
         "  4  a Lua error in the game's \"Init\" script\n"
-        "  5  --strict: an error was logged\n");
+        "  5  --strict: an error was logged\n"
+        "\n"
+        "Output: every log entry is printed once, on stderr, with the hot-update screen's status line\n"
+        "beneath it on a terminal; stdout carries only what the run itself produces (a --lua file's\n"
+        "print). --log-file keeps the daily file's full layout under the document folder.\n");
     run->add_option("--setting", settings->settings,
                     "Override a package setting (appSettings.json), NAME=VALUE; may be repeated");
     run->add_option("--lua", settings->lua,
@@ -534,6 +535,10 @@ void AddRunCommand(CLI::App& app, Commands& commands) {
     run->add_option("args", settings->luaArgs, "With --lua: the file's arguments, as ... and arg (after -- when "
                                                "they start with -)");
     run->add_option("--log-level", settings->logLevel, "Log threshold: trace, debug, info (default), warning, error");
+    run->add_option("--log-format", settings->logFormat,
+                    "How log entries are printed: text (default; \"HH:MM:SS.mmm LEVEL text (file:line)\", repeated "
+                    "lines folded on a terminal) or json (one object a line: level, time, text, site, stack)")
+        ->default_val("text");
     run->add_flag("--quiet", settings->quiet, "Log errors only");
     run->add_option("--sdk", settings->sdk,
                     "How the simulated SDK layer's start-up ends: success, failure or never, optionally "

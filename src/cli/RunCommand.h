@@ -47,6 +47,8 @@ struct RunSettings {
     // "warning" for a --lua file on its own. `quiet` is "error".
     std::string logLevel;
     bool quiet = false;
+    // How log entries are printed on stderr: "text" (for a person) or "json" (one object a line).
+    std::string logFormat = "text";
     // How the simulated SDK layer's start-up ends: "success", "failure" or "never",
     // optionally with ":" and a delay in seconds.
     // As on a phone, the SDK layer's start-up takes a moment: the launcher's first frame comes

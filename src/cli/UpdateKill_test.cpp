@@ -105,12 +105,17 @@ protected:
     }
 
     // Runs the shell until it enters the game on 1.0.1; false when it does not.
-    bool RunIntoTheNewContent() {
+    ::testing::AssertionResult RunIntoTheNewContent() {
         auto shell = Shell();
         const auto entered = shell->WaitForLine(
             [](const std::string& line) { return line.find("demo: content 1.0.1") != std::string::npos; }, 90s);
         shell->Stop(SIGTERM, 10s);
-        return entered.has_value();
+        if (entered) return ::testing::AssertionSuccess();
+        // The run's last lines say where it stopped.
+        auto failure = ::testing::AssertionFailure() << "the run's last lines:\n";
+        const auto& lines = shell->output();
+        for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i) failure << lines[i] << "\n";
+        return failure;
     }
 
     fs::path Project(const std::string& version) {

@@ -60,6 +60,11 @@ public:
     // Posts the check; the callback gets the post's error text ("" on success).
     static void requestUpdateInfo(std::function<void(const std::string& error)> callback);
     static engine::Routine retryCheck();
+    // Asks the gate about the installed content again and applies its answer to the fields
+    // above, without acting on it: no screen, no download, no restart. The running game learns
+    // of a new version this way (UpdateType, RemoteVersion). The callback gets the error text,
+    // "" when the answer was applied.
+    static void AskGate(std::function<void(const std::string& error)> callback);
 
     // ---- changes to the document root (GameVersionUpdate.cpp)
     // Old-content check, step 3 of every update check.

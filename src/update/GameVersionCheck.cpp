@@ -236,6 +236,19 @@ void GameVersion::requestUpdateInfo(std::function<void(const std::string& error)
         kCheckTimeoutSeconds);
 }
 
+void GameVersion::AskGate(std::function<void(const std::string& error)> callback) {
+    requestUpdateInfo([callback = std::move(callback)](const std::string& error) {
+        if (!callback) return;
+        // The answer may arrive after a restart replaced the scripts that asked; their callback
+        // then fails, and that is no failure of the check.
+        try {
+            callback(error);
+        } catch (const std::exception& e) {
+            Log::Warning("GameVersion.AskGate: the callback failed: {0}", Excerpt(e.what(), 512));
+        }
+    });
+}
+
 engine::Routine GameVersion::retryCheck() {
     co_await engine::WaitForSeconds(1);
     CheckUpdate();

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -348,6 +350,50 @@ TEST_F(UpdateCheck, AMissingNetworkManagerIsAFailedPost) {
     GameVersion::CheckUpdate();
     EXPECT_EQ(GameVersion::retryCount, 1);
     EXPECT_EQ(Posts(), 0);
+}
+
+// A running game asks again: the answer fills the fields and reaches the callback, and nothing
+// acts on it (no screen, no retry of a failure, no download).
+TEST_F(UpdateCheck, AskingTheGateOnlyAppliesTheAnswer) {
+    HULoading::Close();  // the class-wide screen may be left open by an earlier check
+    GameVersion::LocalVersion = Version("1.1.5");
+    GameVersion::InAppVersion = Version("1.1.5");
+    struct Case {
+        const char* name;
+        TestHttpResponse answer;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"a new version", Json(R"({"isWhiteDevice":"false","updateType":"3","target":"1.1.6"})"), false},
+        {"a failed post", Status(500), true},
+        {"a malformed answer", Json(R"({"updateType":"3"})"), true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answer({c.answer});
+        GameVersion::UpdateType = UpdateType::NoUpdate;
+        GameVersion::RemoteVersion.reset();
+        std::optional<std::string> heard;
+        GameVersion::AskGate([&heard](const std::string& error) { heard = error; });
+        RunUntilAnswered(++n);
+        ASSERT_TRUE(heard);
+        EXPECT_EQ(!heard->empty(), c.failed) << *heard;
+        if (!c.failed) {
+            EXPECT_EQ(GameVersion::UpdateType, UpdateType::HotUpdate);
+            ASSERT_TRUE(GameVersion::RemoteVersion);
+            EXPECT_EQ(GameVersion::RemoteVersion->String, "1.1.6");
+        }
+        engine::Engine::Run({.gameSeconds = 2});
+        EXPECT_EQ(Posts(), n) << "a failure is not retried";
+        EXPECT_FALSE(HULoading::ins) << "no screen opens";
+        EXPECT_EQ(Count("正常热更"), 0);
+    }
+    // A callback that fails (a script gone with a restart) is logged, and is no failure.
+    Answer({Json(kNoUpdate)});
+    GameVersion::AskGate([](const std::string&) { throw std::runtime_error("the scripts are gone"); });
+    RunUntilAnswered(++n);
+    EXPECT_EQ(Count("GameVersion.AskGate: the callback failed: the scripts are gone"), 1);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "update/FileVersionList.h"
 #include "update/FolderFlush.h"
 #include "update/GameVersion.h"
+#include "update/screen/DownloadStatus.h"
 #include "update/screen/HULoading.h"
 #include "update/PreReleaseDownloader.h"
 #include "util/Log.h"
@@ -134,11 +135,13 @@ engine::Routine GameVersion::hotUpdate() {
             const float percent =
                 d->TotalSize > 0 ? static_cast<float>(static_cast<double>(d->FinishedSize) / d->TotalSize) : 0.0f;
             HULoading::SetLoadingPercent(percent, d->FinishedSize, d->TotalSize);
+            DownloadStatus::Report(*d);
         };
         // Named std::function handlers: GCC mishandles temporaries inside co_await expressions.
         // There is no finish handler: the finish step follows here, where it can wait.
         FileVersionList::FinishHandler none;
         co_await list->Download(progress, none, 5);
+        DownloadStatus::End();
     } else {
         Log::Info("download_files is up to date");
     }

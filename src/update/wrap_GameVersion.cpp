@@ -25,6 +25,7 @@ ROOK_SCRIPT_FACE(GameVersion) {
         .StaticField("IsFirstCheck", &GameVersion::IsFirstCheck)
         .StaticField("retryCount", &GameVersion::retryCount)
         .Function("CheckUpdate", &GameVersion::CheckUpdate)
+        .Function("AskGate", &GameVersion::AskGate)
         .Function("ResetTrackState", &GameVersion::ResetTrackState)
         .Function("processPreReleaseUpdateCheck", &GameVersion::processPreReleaseUpdateCheck)
         .Function("IsWindows", &GameVersion::IsWindows)

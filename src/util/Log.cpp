@@ -56,13 +56,6 @@ LogLevel FromEngine(int type) {
     }
 }
 
-void WriteStdout(std::string_view line) {
-    std::string s(line);
-    s += '\n';
-    std::fwrite(s.data(), 1, s.size(), stdout);
-    std::fflush(stdout);
-}
-
 }  // namespace
 
 std::string Log::TimeOfDay() {
@@ -128,7 +121,8 @@ void Log::LogErrorWithStack(std::string_view err, int stack, SourceLocation wher
 
 void Log::LogErrorWithStack(std::string_view err, const CallSite& site) {
     std::string text = Format("[ERROR]{0}\n\n{1}:{2}\t{3}", err, site.file, site.line, site.method);
-    WriteStdout(text);
+    // The error channel carries it to the console's one output; a second copy on stdout would
+    // show every error twice, on two streams. Errors pass every filter, so none is lost.
     DoLog(text, nullptr, ::rook::LogLevel::Error);
     // Called under the lock, as the console's subscribers are: once a removal has returned,
     // the removed subscriber is not running on any thread. Copied first: one may remove itself.
@@ -184,7 +178,9 @@ void Log::ConsoleLine(std::string_view log, const FormatArgs& args) {
     } catch (const std::exception&) {
         line = log;
     }
-    WriteStdout(line);
+    // Where the console prints, so that all log output shares one stream and stays in order;
+    // no subscriber sees it, as it never was an engine console message.
+    Console::Print(line);
 }
 
 void Log::OnConsoleMessage(std::string_view condition, std::string_view stackTrace, int engineType) {

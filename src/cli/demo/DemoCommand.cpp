@@ -2,7 +2,9 @@
 // package and a changed 1.0.1 (a changed script, a changed and a new bundle) into a content
 // folder, starts the gate, the content host and the game server (`rook serve`), runs the shell
 // on the package, which finds the hot update, downloads it, restarts into 1.0.1 and plays the
-// demo exchange with the game server, then prints what happened. The document folder stays,
+// demo exchange with the game server. Once the game runs, the demo publishes 1.0.2 (packed
+// beforehand; the gate's policy names it from then on) and the running client, asking the gate
+// again, logs that it is available. Then it prints what happened. The document folder stays,
 // so a second run takes the no-update road.
 
 #include <csignal>
@@ -36,6 +38,10 @@ using namespace std::chrono_literals;
 
 constexpr const char* kFrom = "1.0.0";
 constexpr const char* kTo = "1.0.1";
+// Published while the shell runs 1.0.1: the running client asks the gate again and hears of it.
+constexpr const char* kNext = "1.0.2";
+// How long the running client keeps asking for it, in seconds.
+constexpr int kWatchSeconds = 15;
 // Game seconds into the run when the hot-update screen is up; the game's window is taken as the
 // run ends.
 constexpr double kHotUpdatePictureAt = 1.0;
@@ -94,7 +100,8 @@ fs::path DemoProject(const fs::path& source, const fs::path& to, const std::stri
                      const LoopbackPorts& ports) {
     CopyProject(source, to, version, ports);
     WriteText(to / "Lua/Demo/Options.lua", "-- Written by rook demo.\nreturn { content = \"" + content +
-                                               "\", quitWhenDone = true }\n");
+                                               "\", quitWhenDone = true, watchVersion = " +
+                                               std::to_string(kWatchSeconds) + " }\n");
     return to;
 }
 
@@ -128,12 +135,21 @@ pack::PackResult Pack(const fs::path& project) {
     return result;
 }
 
-std::string Policy() {
-    return std::string(R"({
+// The gate's answers: content before 1.0.1 updates to it; once `next` is published, 1.0.1
+// content is told of 1.0.2.
+std::string Policy(bool next) {
+    std::string rules = std::string(R"(    { "name": "content before )") + kTo + R"(", "match": { "version": ")" + kFrom +
+                        R"(" },
+      "answer": { "updateType": 3, "target": ")" + kTo + R"(" } })";
+    if (next) {
+        rules += std::string(R"(,
+    { "name": "content before )") + kNext + R"(", "match": { "version": ")" + kTo + R"(" },
+      "answer": { "updateType": 3, "target": ")" + kNext + R"(" } })";
+    }
+    return R"({
   "default": { "updateType": 0, "target": "${version}", "isWhiteDevice": false, "server": "${game}" },
   "rules": [
-    { "name": "content before )") + kTo + R"(", "match": { "version": ")" + kFrom + R"(" },
-      "answer": { "updateType": 3, "target": ")" + kTo + R"(" } }
+)" + rules + R"(
   ]
 }
 )";
@@ -241,11 +257,16 @@ int Demo(const DemoSettings& s) {
         const auto to = DemoProject(source, work / "projects" / kTo, kTo, kTo, ports);
         ChangeForUpdate(to);
         pack::PackOutput::WriteFolder(Pack(to), content / kTo);
-        std::printf("rook demo: packed %s into %s and %s into %s\n", kFrom, app.string().c_str(), kTo,
-                    (content / kTo).string().c_str());
+        // Packed now, published (named by the gate) only while the shell runs.
+        const auto next = DemoProject(source, work / "projects" / kNext, kNext, kNext, ports);
+        ChangeForUpdate(next);
+        WriteText(next / "Assets/BundleResources/demo/notes/update.bytes", "content 1.0.2, written by rook demo\n");
+        pack::PackOutput::WriteFolder(Pack(next), content / kNext);
+        std::printf("rook demo: packed %s into %s, %s into %s and %s beside it\n", kFrom, app.string().c_str(), kTo,
+                    (content / kTo).string().c_str(), kNext);
     }
     const fs::path policy = work / "policy.json";
-    WriteText(policy, Policy());
+    WriteText(policy, Policy(false));
     const fs::path reports = work / "reports.jsonl";
 
     const std::string self = ChildProcess::SelfPath();
@@ -286,7 +307,15 @@ int Demo(const DemoSettings& s) {
     ChildProcess shell(run, onTerminal);
     // The servers' event lines are read meanwhile, so their pipe never fills.
     std::optional<int> code;
-    while (!(code = shell.Wait(200ms))) serve.Drain();
+    // Once the game runs, the next version is published: the gate names it from its next answer.
+    bool published = false;
+    while (!(code = shell.Wait(200ms))) {
+        serve.Drain();
+        if (!published && LogHas(NewLogLines(logs, logSizes), "]Init: the demo game starts")) {
+            WriteText(policy, Policy(true));
+            published = true;
+        }
+    }
     serve.Stop(SIGTERM, 5s);
 
     const auto log = NewLogLines(logs, logSizes);
@@ -297,6 +326,7 @@ int Demo(const DemoSettings& s) {
     const Served served = ContentServed(serve.output());
     const std::string game = FindLine(serve.output(), "game: connections");
     const bool done = !demo.empty() && demo.back() == "done";
+    const bool nextSeen = LogHas(demo, std::string("new version ") + kNext + " available");
 
     std::printf("\nrook demo: summary\n");
     std::printf("  package version   %s\n", kFrom);
@@ -305,6 +335,10 @@ int Demo(const DemoSettings& s) {
     std::printf("  road              %s\n", hotUpdate ? "HotUpdate, then restart" : noUpdate ? "NoUpdate" : "unknown");
     std::printf("  downloaded        %d files, %ju bytes (version list included)\n", served.files, served.bytes);
     std::printf("  game server       %s\n", game.empty() ? "no connection" : game.c_str());
+    std::printf("  published later   %s, %s\n", kNext,
+                !published ? "not published (the game did not start)"
+                : nextSeen ? "and the running client heard of it from the gate"
+                           : "but the running client did not hear of it");
     for (const auto& d : demo) std::printf("  demo: %s\n", d.c_str());
     if (!s.audioOut.empty()) std::printf("  audio             %s\n", fs::absolute(s.audioOut).string().c_str());
     if (!pictures.empty()) {

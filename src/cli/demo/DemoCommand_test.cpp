@@ -1,5 +1,6 @@
 // `rook demo` as a user runs it: twice on one work folder, the first run updates and the
-// second does not; the first also saves its pictures.
+// second does not; the first also saves its pictures and hears of a version published while
+// it runs.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -56,6 +57,9 @@ TEST(RookDemo, UpdatesToTheNewContentThenTakesTheNoUpdateRoad) {
     EXPECT_THAT(first.output, HasSubstr("content after     1.0.1"));
     EXPECT_THAT(first.output, HasSubstr("demo: content 1.0.1"));
     EXPECT_THAT(first.output, HasSubstr("demo: done"));
+    // 1.0.2 is published while 1.0.1 runs; the running client asks the gate again and hears of it.
+    EXPECT_THAT(first.output, HasSubstr("demo: new version 1.0.2 available (running 1.0.1)"));
+    EXPECT_THAT(first.output, HasSubstr("published later   1.0.2, and the running client heard of it from the gate"));
     EXPECT_THAT(first.output, ::testing::ContainsRegex("downloaded +[1-9][0-9]* files"));
 
     const auto second = Rook("demo --work " + work.string() + " --seconds 60");

@@ -12,7 +12,9 @@ local DemoClient = {
 local function Say(text) Log.Info("demo: " .. text) end
 
 -- Settings a run can add to the content ("Demo/Options"): `content`, a name for the content
--- to log; `quitWhenDone`, end the app once the exchange is over (`rook demo` does).
+-- to log; `quitWhenDone`, end the app once the exchange is over (`rook demo` does);
+-- `watchVersion`, seconds to ask the gate for a newer version while the game runs, the
+-- exchange being over only when that is (demo/versionwatch).
 local okOptions, options = pcall(require, "demo/options")
 if not okOptions or type(options) ~= "table" then options = {} end
 
@@ -30,7 +32,7 @@ local function Fail(why)
 end
 
 local function Finish()
-    if state.finished or not (state.echoed and state.pushed) then return end
+    if state.finished or not (state.echoed and state.pushed and state.watched) then return end
     state.finished = true
     Say("done")
     Over()
@@ -86,8 +88,14 @@ end
 
 -- Starts the demo against the server `hint` names; false when it cannot start.
 function DemoClient.Start(hint)
-    state = {}
+    state = { watched = not options.watchVersion }
     if options.content then Say("content " .. tostring(options.content)) end
+    if options.watchVersion then
+        require("demo/versionwatch").Start(options.watchVersion, 0.5, function()
+            state.watched = true
+            Finish()
+        end)
+    end
     local host, port = DemoClient.ParseServer(hint)
     if not host then
         Say("no game server: the gate's server hint is " .. tostring(hint))

@@ -70,6 +70,21 @@ void Console::Write(LogType type, std::string_view message, std::string_view sta
     if (hook) hook(message, stackTrace, type);
 }
 
+void Console::Print(std::string_view line) {
+    Writer writer;
+    {
+        std::lock_guard<std::mutex> g(Lock());
+        writer = CurrentWriter();
+    }
+    if (writer) {
+        writer(LogType::Log, line);
+    } else {
+        std::string out = Readable(LogType::Log, line);
+        out += '\n';
+        std::fwrite(out.data(), 1, out.size(), stderr);
+    }
+}
+
 void Console::Log(std::string_view message) { Write(LogType::Log, message); }
 void Console::Warning(std::string_view message) { Write(LogType::Warning, message); }
 void Console::Error(std::string_view message) { Write(LogType::Error, message); }

@@ -22,6 +22,9 @@ public:
     static void Exception(std::string_view message, std::string_view stackTrace);
     // Any thread may log; the hook runs on the logging thread.
     static void Write(LogType type, std::string_view message, std::string_view stackTrace = {});
+    // A plain line on the console's output, as an info message is printed, that no hook sees:
+    // it is not a message of the engine console, only printed where its messages are.
+    static void Print(std::string_view line);
 
     // One hook at a time (the log facade installs it once); an empty function removes it.
     static void SetHook(Hook hook);
