@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto bytes = rook::fuzz::Text(data, size);
     // A small frame limit, so that inflation limits are reached too.
-    rook::FrameReader reader([](int32_t, std::string, int32_t, std::string) {}, 64 * 1024);
+    rook::FrameReader reader([](rook::Message&&) {}, 64 * 1024);
     rook::ByteBuffer receive, ms;
     // The first byte says where the stream is cut in two, as two receives would.
     const size_t cut = size == 0 ? 0 : static_cast<size_t>(data[0]) % (size + 1);

@@ -62,10 +62,19 @@ public:
     // Reads "luaModule" (the module path) from a template's fields.
     void Deserialize(const nlohmann::json& fields) override;
 
-    std::string LuaPath;
+    // The fields every frame reads come first, right behind the component's own: a frame's
+    // broadcast fetches the first five cache lines of each component ahead of its call.
+    bool isFocused = true;
     float lastGcTimer = 0.0f;
     int intervalTimer = 10;
-    bool isFocused = true;
+
+private:
+    bool woken_ = false;    // the engine ran Awake
+    bool created_ = false;  // the creation step ran with a path
+    lua::LuaRef _cacheTable, luaUpdate, luaLateUpdate, luaKeyEscape;
+
+public:
+    std::string LuaPath;
 
 protected:
     void Awake() override;
@@ -86,11 +95,7 @@ private:
     void Created();
     void ReleaseStep();
 
-    bool woken_ = false;    // the engine ran Awake
-    bool created_ = false;  // the creation step ran with a path
-    // The per-frame fields first, so a frame's call touches as few cache lines as it can.
-    lua::LuaRef _cacheTable, luaUpdate, luaLateUpdate;
-    lua::LuaRef luaAwake, luaStart, luaFixedUpdate, luaOnDestroy, luaChangeFocused, luaChangePaused, luaKeyEscape;
+    lua::LuaRef luaAwake, luaStart, luaFixedUpdate, luaOnDestroy, luaChangeFocused, luaChangePaused;
 };
 
 }  // namespace rook

@@ -121,6 +121,53 @@ TEST_F(LuaBehaviourTest, DuringARestartOnlyOnDestroyReachesScripts) {
     LuaBehaviour::RestartGuard = nullptr;
 }
 
+// One frame's Update reaches the behaviours in the order they woke, and what a script does to
+// the others during it takes effect at once: a behaviour destroyed or deactivated before its
+// turn gets no Update (a destroyed one its OnDestroy), one that destroys itself finishes its
+// call, and an error ends only the failing behaviour's call, in every frame.
+TEST_F(LuaBehaviourTest, WhatAnUpdateDoesToOtherBehavioursTakesEffectWithinTheFrame) {
+    Script("chain.lua", R"(
+        order = {}
+        actions = {}
+        local M = {}
+        M.__index = M
+        function M.New(c) return setmetatable({ c = c, name = c.gameObject.name }, M) end
+        function M:Update()
+            order[#order + 1] = self.name
+            if actions[self.name] then actions[self.name](self) end
+        end
+        function M:OnDestroy() order[#order + 1] = 'OnDestroy:' .. self.name end
+        return M
+    )");
+    Env().DoString(R"(
+        objects = {}
+        for _, name in ipairs({ 'A', 'B', 'C', 'D', 'E' }) do
+            objects[name] = GameObject(name)
+            LuaBehaviour.AddLuaComponent(objects[name], 'Chain')
+        end
+    )");
+    engine::Engine::Frame();
+    Env().DoString(R"(
+        order = {}
+        actions.A = function()
+            if objects.B then Object.DestroyImmediate(objects.B) objects.B = nil end
+            objects.C:SetActive(false)
+        end
+        actions.D = function() error('D fails') end
+        actions.E = function(self) if objects.E then Object.DestroyImmediate(objects.E) objects.E = nil end end
+    )");
+    const auto frame = [this] {
+        Env().DoString("order = {}");
+        engine::Engine::Frame();
+        return Env().DoString("return table.concat(order, ' ')")[0].As<std::string>();
+    };
+    EXPECT_EQ(frame(), "A OnDestroy:B D E OnDestroy:E");
+    EXPECT_TRUE(Logged("D fails"));
+    EXPECT_EQ(frame(), "A D");
+    Env().DoString("actions.A = nil objects.C:SetActive(true)");
+    EXPECT_EQ(frame(), "A C D");
+}
+
 TEST_F(LuaBehaviourTest, ScriptsAddBehavioursAndTemplatesCarryTheirModule) {
     Env().DoString("local go = GameObject('FromLua')\nb = LuaBehaviour.AddLuaComponent(go, 'Rec')\npath = b.LuaPath");
     EXPECT_EQ(Global<std::string>("path"), "Rec");

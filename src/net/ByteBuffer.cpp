@@ -218,6 +218,16 @@ void ByteBuffer::DropRead() {
     pos_ = 0;
 }
 
+ByteBuffer::Editor::Editor(ByteBuffer& buffer) : buffer_(buffer) {
+    buffer.Check();
+    if (!buffer.growable_) throw ByteBufferError("ByteBuffer: a buffer made from bytes cannot be edited");
+}
+
+ByteBuffer::Editor::~Editor() {
+    buffer_.pos_ = 0;
+    buffer_.Recount();
+}
+
 void ByteBuffer::Append(std::string_view bytes) {
     Check();
     if (!growable_) throw ByteBufferError("ByteBuffer: a buffer made from bytes cannot grow");

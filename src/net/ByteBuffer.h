@@ -81,6 +81,21 @@ public:
     // Appends at the end, leaving the position where it is.
     void Append(std::string_view bytes);
 
+    // The bytes of a growable buffer in place, for the framing, which assembles frames,
+    // inflates bodies and hands large bodies on without copying them through the stream
+    // operations. When the edit ends the position is 0 and the class-wide count is current.
+    class Editor {
+    public:
+        explicit Editor(ByteBuffer& buffer);
+        ~Editor();
+        Editor(const Editor&) = delete;
+        Editor& operator=(const Editor&) = delete;
+        std::string& bytes() noexcept { return buffer_.data_; }
+
+    private:
+        ByteBuffer& buffer_;
+    };
+
     // The bytes this buffer reserves (its capacity), what it keeps alive.
     std::size_t NativeBytes() const noexcept { return data_.capacity(); }
     // The bytes all buffers reserve now, and the most they reserved at one time since the

@@ -17,6 +17,14 @@ public:
         items_.push_back(std::move(item));
     }
 
+    // Moves every item of `items` in, in their order, under one lock: a read's messages
+    // cost the consumer one wait at most, not one per message. `items` keeps moved-from items.
+    template <class Range>
+    void EnqueueAll(Range& items) {
+        std::lock_guard<std::mutex> g(lock_);
+        for (auto& item : items) items_.push_back(std::move(item));
+    }
+
     bool TryDequeue(T& out) {
         std::lock_guard<std::mutex> g(lock_);
         if (items_.empty()) return false;

@@ -9,14 +9,26 @@ namespace rook {
 namespace {
 
 // Producers on their own threads while the consumer drains: nothing lost, nothing doubled,
-// and each producer's items leave in the order it put them in.
+// and each producer's items leave in the order it put them in, whether it puts them in one by
+// one or in batches (as the socket hands over a read's messages).
 TEST(ConcurrentQueueTest, ManyProducersOneConsumerKeepEachProducersOrder) {
-    constexpr int kProducers = 4, kItems = 20000;
+    constexpr int kProducers = 4, kItems = 20000, kBatch = 7;
     ConcurrentQueue<std::pair<int, int>> queue;
     std::vector<std::thread> producers;
     for (int p = 0; p < kProducers; ++p) {
         producers.emplace_back([&queue, p] {
-            for (int i = 0; i < kItems; ++i) queue.Enqueue({p, i});
+            std::vector<std::pair<int, int>> batch;
+            for (int i = 0; i < kItems; ++i) {
+                if (p % 2 == 0) {
+                    queue.Enqueue({p, i});
+                    continue;
+                }
+                batch.emplace_back(p, i);
+                if (batch.size() == kBatch || i + 1 == kItems) {
+                    queue.EnqueueAll(batch);
+                    batch.clear();
+                }
+            }
         });
     }
     std::vector<int> next(kProducers, 0);

@@ -17,9 +17,7 @@ using test::SubMessage;
 class FrameReaderTest : public ::testing::Test {
 protected:
     FrameReader Reader(int32_t limit = FrameReader::kDefaultMaxFrameLength) {
-        return FrameReader([this](int32_t p, std::string n, int32_t r, std::string d) {
-            got.push_back(Message{p, std::move(n), r, std::move(d)});
-        }, limit);
+        return FrameReader([this](Message&& m) { got.push_back(std::move(m)); }, limit);
     }
     void Feed(const std::string& bytes) { reader.OnReceive(receive, ms, bytes); }
 
@@ -32,6 +30,8 @@ protected:
 const Message kA{7, "login", 1, "payload-a"};
 const Message kB{7, "chat", 2, std::string("\0\1\2", 3)};
 const Message kC{7, "", 3, ""};
+// The socket's read size: what each read hands over at most.
+constexpr size_t kReadSize = 8192;
 
 TEST_F(FrameReaderTest, TwoFramesInOneReadArriveInOrder) {
     Feed(Frame(7, {kA}) + Frame(8, {kB}));
@@ -116,6 +116,101 @@ TEST_F(FrameReaderTest, MalformedInputRaisesAfterEarlierMessages) {
         FrameReader limited = Reader(c.limit);
         EXPECT_THROW(limited.OnReceive(receive, ms, Frame(3, {kA}) + c.bytes), FrameError) << c.name;
         EXPECT_EQ(got.size(), 1u) << c.name;
+    }
+}
+
+// Frames are cut straight from a read, or finished in the receive buffer when a read left
+// them unfinished: wherever the stream is cut, in two or in three, the same messages arrive,
+// nothing is left waiting at the end, and malformed bytes behind them fail after them.
+TEST_F(FrameReaderTest, EveryCutOfTheStreamGivesTheSameMessages) {
+    const Message longName{4, "a.name.longer.than.sixteen", 6, std::string(40, 'd')};
+    const std::vector<Message> expected = {kA, kB, kC, Message{8, "gz", 4, "zipped"}, Message{9, longName.MsgName, 6, longName.Data}};
+    const std::string stream = Frame(7, {kA, kB, kC}) + Frame(8, {Message{8, "gz", 4, "zipped"}}, 1) + Frame(9, {longName});
+    for (const bool malformed : {false, true}) {
+        const std::string bytes = stream + (malformed ? Be32(-1) + "x" : "");
+        for (size_t i = 0; i <= bytes.size(); ++i) {
+            for (size_t j = i; j <= bytes.size(); ++j) {
+                got.clear();
+                receive = ByteBuffer();
+                bool failed = false;
+                try {
+                    Feed(bytes.substr(0, i));
+                    Feed(bytes.substr(i, j - i));
+                    Feed(bytes.substr(j));
+                } catch (const FrameError&) {
+                    failed = true;
+                }
+                ASSERT_EQ(got, expected) << "cut at " << i << " and " << j;
+                ASSERT_EQ(failed, malformed) << "cut at " << i << " and " << j;
+                if (!malformed) {
+                    ASSERT_EQ(receive.Length(), 0) << "cut at " << i << " and " << j;
+                }
+                ASSERT_EQ(ms.Length(), 0);
+            }
+        }
+    }
+}
+
+// The last message of a large frame takes the frame's storage; the messages before it, a
+// message just below the size that does so, and the frame behind it in the same read are
+// unaffected. Each frame arrives in reads of the socket's size, the last one carrying the
+// start of the next frame too.
+TEST_F(FrameReaderTest, MessagesEndingAtTheEndOfTheirFrameArriveIntact) {
+    const size_t kBig = FrameReader::kHandOverBytes;
+    const auto data = [](size_t n, char seed) {
+        std::string d(n, '\0');
+        for (size_t k = 0; k < n; ++k) d[k] = static_cast<char>(seed + k * 7 % 251);
+        return d;
+    };
+    const std::vector<std::vector<Message>> frames = {
+        {Message{1, "big", 1, data(kBig - 1, 'a')}},
+        {Message{1, "big", 1, data(kBig, 'b')}},
+        {Message{1, "big", 1, data(kBig + 1, 'c')}},
+        {Message{1, "first", 1, data(kBig * 2, 'd')}, Message{1, "second", 2, data(kBig * 3, 'e')}},
+        {Message{1, "big", 1, data(kBig * 2, 'f')}, Message{1, "small", 2, "s"}},
+    };
+    const Message next{2, "next", 9, "after"};
+    for (const uint8_t flag : {0, 1}) {
+        for (const auto& messages : frames) {
+            got.clear();
+            const std::string bytes = Frame(1, messages, flag) + Frame(2, {next});
+            for (size_t at = 0; at < bytes.size(); at += kReadSize) Feed(bytes.substr(at, kReadSize));
+            std::vector<Message> expected = messages;
+            expected.push_back(next);
+            ASSERT_EQ(got.size(), expected.size()) << int(flag) << " " << messages.back().Data.size();
+            for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k], expected[k]) << int(flag) << " message " << k;
+            EXPECT_EQ(receive.Length(), 0);
+            EXPECT_EQ(ms.Length(), 0);
+        }
+    }
+}
+
+// A frame of the largest length allowed arrives whole in reads of the socket's size, plain
+// or gzip. Its bytes are held once: the receive buffer (or, for gzip, the scratch buffer)
+// grew straight to the frame's size, never beyond it, and its storage went on with the
+// message, so neither buffer keeps it afterwards.
+TEST_F(FrameReaderTest, AFrameOfTheLargestLengthAllowedIsHeldOnce) {
+    const int32_t limit = FrameReader::kDefaultMaxFrameLength;
+    const std::string name = "snapshot";
+    std::string payload(static_cast<size_t>(limit) - (1 + 4 + 4 + 4 + 2 + name.size()), 'p');
+    for (size_t k = 0; k < payload.size(); k += 4099) payload[k] = static_cast<char>(k % 127);
+    const Message big{5, name, 3, payload};
+    for (const uint8_t flag : {0, 1}) {
+        got.clear();
+        const std::string frame = Frame(5, {big}, flag);
+        if (flag == 0) {
+            ASSERT_EQ(frame.size(), 4u + static_cast<size_t>(limit));
+        }
+        // The frame as received, and for gzip its inflated body beside it.
+        const auto held = static_cast<int64_t>(frame.size() + (flag == 1 ? static_cast<size_t>(limit) : 0));
+        ByteBuffer::ResetPeakBytes();
+        const int64_t before = ByteBuffer::LiveBytes();
+        for (size_t at = 0; at < frame.size(); at += kReadSize) Feed(frame.substr(at, kReadSize));
+        ASSERT_EQ(got.size(), 1u) << int(flag);
+        EXPECT_TRUE(got[0] == big) << int(flag);
+        EXPECT_LE(ByteBuffer::PeakBytes() - before, held + static_cast<int64_t>(kReadSize)) << int(flag);
+        EXPECT_LT(receive.NativeBytes(), FrameReader::kHandOverBytes) << int(flag);
+        EXPECT_LT(ms.NativeBytes(), FrameReader::kHandOverBytes) << int(flag);
     }
 }
 

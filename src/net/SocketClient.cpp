@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "net/FrameWriter.h"
 #include "net/IoThread.h"
@@ -71,12 +72,39 @@ Shared& S() {
 void BeginReceive(const std::shared_ptr<StateObject>& state);
 void BeginSend(const std::shared_ptr<StateObject>& state);
 
+// The messages of the read being unpacked (I/O thread). They reach the network manager's
+// queue together, in their order, as AddEvent would queue them one by one: one lock a read,
+// not one a message.
+std::vector<Message>& Received() {
+    thread_local std::vector<Message> messages;
+    return messages;
+}
+
+void HandOver() {
+    std::vector<Message>& messages = Received();
+    if (messages.empty()) return;
+    try {
+        NetworkManager::mEvents.EnqueueAll(messages);
+    } catch (...) {
+        messages.clear();
+        throw;
+    }
+    messages.clear();
+}
+
 void ReceiveCallback(const std::shared_ptr<StateObject>& state, std::error_code ec, std::size_t n) {
     if (state->closed || S().tryConnecting) return;
     try {
         if (ec && ec != asio::error::eof) throw std::system_error(ec);
         if (n >= 1) {
-            state->reader.OnReceive(state->receiveBuffer, state->ms, std::string_view(state->byteBuffer.data(), n));
+            try {
+                state->reader.OnReceive(state->receiveBuffer, state->ms, std::string_view(state->byteBuffer.data(), n));
+            } catch (...) {
+                // Messages cut before the malformed bytes stay queued.
+                HandOver();
+                throw;
+            }
+            HandOver();
             std::fill_n(state->byteBuffer.data(), n, '\0');
             BeginReceive(state);
         } else {
@@ -153,7 +181,8 @@ void SocketClient::ConnectServer(const std::string& host, int32_t port) {
         SetTimeout(socket, SO_RCVTIMEO, 4000);
         socket.set_option(tcp::no_delay(true));
         socket.set_option(asio::socket_base::linger(true, 0));
-        auto state = std::make_shared<StateObject>(std::move(socket), FrameReader(&NetworkManager::AddEvent, s.maxFrameLength));
+        FrameReader reader([](Message&& m) { Received().push_back(std::move(m)); }, s.maxFrameLength);
+        auto state = std::make_shared<StateObject>(std::move(socket), std::move(reader));
         s.current.store(state);
         asio::post(io, [state, endpoint] {
             if (state->closed) return ConnectCallback(state, asio::error::operation_aborted);

@@ -65,8 +65,9 @@ TEST_F(SocketClientFaceTest, AScriptReadsACopyOfTheBytesWaitingForTheRestOfTheir
     peer.Send(frame.substr(7));
     ASSERT_TRUE(WaitFor([] { return NetworkManager::mEvents.Count() == 1; }));
     ASSERT_TRUE(WaitFor([&] { return Eval<int>("#SocketClient.current.receiveBuffer:ToBytes()") == 0; }));
-    // The frame went through the scratch buffer: it holds the last frame's flag and body.
-    EXPECT_EQ(Eval<std::string>("SocketClient.current.ms:ToBytes()"), frame.substr(4));
+    // A plain frame is unpacked where it lies; the scratch buffer serves gzip bodies only
+    // and is empty between frames.
+    EXPECT_EQ(Eval<std::string>("SocketClient.current.ms:ToBytes()"), "");
     Message m;
     ASSERT_TRUE(NetworkManager::mEvents.TryDequeue(m));
     EXPECT_EQ(m.MsgName, "hi");

@@ -124,11 +124,13 @@ void Lifecycle::Broadcast(Step step) {
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         // Components lie scattered in memory; fetching a few ahead hides most of the wait for
-        // their flags and the derived type's first fields.
+        // their flags and the derived type's first fields: the first five cache lines, as a
+        // component need not start on a line.
         if (i + kAhead < n) {
             const char* next = reinterpret_cast<const char*>(list[i + kAhead]);
             __builtin_prefetch(next);
             __builtin_prefetch(next + 64);
+            __builtin_prefetch(next + 128);
             __builtin_prefetch(next + 192);
             __builtin_prefetch(next + 256);
         }
