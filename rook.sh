@@ -17,7 +17,7 @@ packages=(
   nlohmann-json3-dev libpugixml-dev libstb-dev libfmt-dev libcli11-dev libglm-dev
   libcpp-httplib-dev liblua5.4-dev lua-cjson-dev libprotobuf-dev libprotoc-dev protobuf-compiler libsqlite3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev nginx-light vorbis-tools
-  fonts-dejavu-core fonts-droid-fallback
+  fonts-dejavu-core fonts-droid-fallback chromium
 )
 
 install_packages() {

@@ -19,6 +19,7 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/render/UIPainter.h"
 #include "platform/ui/GRoot.h"
+#include "platform/webview/WebViewObject.h"
 
 namespace rook::render {
 namespace {
@@ -109,6 +110,31 @@ void Renderer::RenderUI(RenderTexture& target) {
     UIPainter::Paint(canvas, *root, 0, 0, root->contentScaleFactor() * k);
 }
 
+// A shown web view lies over the game and its UI, as a phone's native view does: its page's
+// last picture at the view's margins, scaled with the target as the UI is.
+void Renderer::RenderWebViews(RenderTexture& target) {
+    const double k = static_cast<double>(target.width()) / std::max(1, engine::Screen::width());
+    for (const auto& view : webview::WebViewObject::ShownViews()) {
+        const engine::DecodedImage& picture = view->picture();
+        if (picture.width <= 0 || picture.height <= 0) continue;
+        const int x0 = static_cast<int>(std::lround(view->marginLeft() * k));
+        const int top = static_cast<int>(std::lround(view->marginTop() * k));
+        const int w = static_cast<int>(std::lround(picture.width * k));
+        const int h = static_cast<int>(std::lround(picture.height * k));
+        for (int y = 0; y < h; ++y) {
+            const int ty = target.height() - 1 - (top + y);  // the target counts rows from the bottom
+            if (ty < 0 || ty >= target.height()) continue;
+            const int sy = picture.height - 1 - std::min(picture.height - 1, static_cast<int>(y / k));
+            for (int x = 0; x < w; ++x) {
+                const int tx = x0 + x;
+                if (tx < 0 || tx >= target.width()) continue;
+                const int sx = std::min(picture.width - 1, static_cast<int>(x / k));
+                target.SetPixel(tx, ty, engine::Color::From(picture.pixels[static_cast<size_t>(sy) * picture.width + sx]));
+            }
+        }
+    }
+}
+
 void Renderer::RenderScreen(RenderTexture& target) {
     target.Clear(Background());
     auto cameras = engine::Camera::allCameras();
@@ -118,6 +144,7 @@ void Renderer::RenderScreen(RenderTexture& target) {
         if (!IsDiverted(*camera)) DrawWorld(*camera, canvas);
     }
     RenderUI(target);
+    RenderWebViews(target);
 }
 
 std::shared_ptr<RenderTexture> Renderer::CaptureScreen() {

@@ -29,7 +29,9 @@ public:
     static void RenderCamera(const engine::Camera& camera, RenderTexture& target);
     // The UI root, if there is one, over `target` (sized like the screen or a multiple of it).
     static void RenderUI(RenderTexture& target);
-    // The whole screen into `target`.
+    // The shown web views' pages over `target`, at their margins.
+    static void RenderWebViews(RenderTexture& target);
+    // The whole screen into `target`: cameras, the UI, then the shown web views.
     static void RenderScreen(RenderTexture& target);
     // A new texture of the screen's size holding the screen now.
     static std::shared_ptr<RenderTexture> CaptureScreen();

@@ -24,6 +24,7 @@
 #include "platform/engine/web/WebRequestService.h"
 #include "platform/gesture/GestureService.h"
 #include "platform/gesture/TouchSource.h"
+#include "platform/webview/Browser.h"
 
 namespace rook::engine {
 namespace {
@@ -77,6 +78,8 @@ void Engine::Frame() {
     Input::BeginFrame();
     gesture::BeginTouchFrame();
     DeliverMessages();
+    // The web view's answers and page events, handed over by its pipe reader.
+    webview::Browser::Pump();
     InvokeScheduler::RunDue();
     Lifecycle::RunStarts();
     gesture::RunGestureFrame();
@@ -119,6 +122,8 @@ void Engine::Shutdown() {
         for (const auto& root : SceneManager::GetAllRootGameObjects()) GameObject::DestroyImmediate(root);
     }
     SceneManager::Reset();
+    // The browser belongs to the world too: its pages went with their objects.
+    webview::Browser::Shutdown();
     LayerMask::ResetNames();
     // Loaded bundles and what they handed out belong to the world too.
     AssetBundle::UnloadAllAssetBundles(true);

@@ -1,7 +1,7 @@
 #pragma once
 // The frame loop. One frame, in this order (docs/engine.md):
 //   0. the audio mixer renders the frame's step and runs its voices' end callbacks;
-//   1. posted messages, then due timed calls;
+//   1. posted messages, the web view's answers and events, then due timed calls;
 //   2. Start of components enabled since the last frame (Awake ran when they were added or
 //      first activated);
 //   3. as many fixed steps (FixedUpdate) as game time has room for;
