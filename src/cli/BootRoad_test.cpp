@@ -56,6 +56,29 @@ TEST_F(BootRoad, RookRunEntersTheGameWhenTheGateSaysNoUpdate) {
     EXPECT_LT(r.output.find("gotoGame!!!!!!"), r.output.find("Init: the demo game starts"));
 }
 
+// A fast run's outcome does not depend on the latency of its servers: while the gate's answer
+// is under way, game time runs no faster than real time. The road asks the gate some 2.5 s of
+// game time into the run; a gate that answers 1.5 s later is heard well before the run's 5 s
+// are over, as in a real-time run. (Before, a virtual second passed in some 30 ms of polling,
+// and the slow gate's run ended without reaching the game.)
+TEST_F(BootRoad, AFastRunReachesTheGameWhateverTheGatesLatency) {
+    for (int delayMs : {0, 1500}) {
+        SCOPED_TRACE("gate delay " + std::to_string(delayMs) + " ms");
+        engine::WebRequestTestServer gate;
+        gate.Handle("POST", "/auth/checkupdate", [delayMs](const auto&, engine::TestHttpResponse& response) {
+            response.delayMs = delayMs;
+            response.body = R"({"isWhiteDevice":"false","updateType":"0","target":"1.0.0"})";
+        });
+        gate.Start();
+        const auto apk = testing::PackExampleGame(root / "game.apk", gate.Url(""));
+        const auto r = cli::testing::Rook("run --fast --seconds 5 --app " + apk.string() + " --doc " +
+                                          (root / ("doc" + std::to_string(delayMs))).string());
+        gate.Stop();
+        ASSERT_EQ(r.code, 0) << r.output;
+        EXPECT_THAT(r.output, HasSubstr("Init: the demo game starts"));
+    }
+}
+
 TEST_F(BootRoad, RookRunStaysOnTheOpeningScreenWhileTheSdkNeverStarts) {
     const auto apk = testing::PackExampleGame(root / "game.apk");
     const auto r = cli::testing::Rook("run --fast --seconds 30 --sdk never --app " + apk.string() + " --doc " +

@@ -1,6 +1,7 @@
 // rook serve: the development servers on loopback (docs/serve.md).
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -89,11 +90,32 @@ private:
     sigset_t old_;
 };
 
+// Every connection the limits allow is a descriptor; a soft limit of 1024 (a common default)
+// would refuse clients long before the connection limits do, so it is raised as far as the
+// hard limit allows, and a shortfall is said once.
+void RaiseFileLimit(const ServeSettings& s, serve::ServeLog& log) {
+    rlim_t needed = 64;
+    if (s.gatePort >= 0) needed += s.httpMaxConnections;
+    if (!s.content.empty()) needed += s.httpMaxConnections;
+    if (s.gamePort >= 0) needed += s.gameMaxConnections;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= needed) return;
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? needed : std::min<rlim_t>(needed, limit.rlim_max);
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    if (limit.rlim_cur < needed) {
+        log.Line("rook serve: the open-file limit (" + std::to_string(limit.rlim_cur) +
+                 ") is below what the connection limits need (" + std::to_string(needed) +
+                 "); connections past it wait to be accepted");
+    }
+}
+
 int Serve(const ServeSettings& s) {
     if (s.gatePort < 0 && s.content.empty() && s.gamePort < 0)
         throw std::invalid_argument("rook serve needs --gate, --content or --game");
     StopSignals signals;
     serve::ServeLog log;
+    RaiseFileLimit(s, log);
     std::vector<std::string> ready;
 
     std::unique_ptr<serve::GameServer> game;

@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
+#include <utility>
 
 #include "net/FrameWriter.h"
 #include "net/IoThread.h"
 #include "net/NetworkManager.h"
 #include "net/StateObject.h"
+#include "platform/engine/time/IoActivity.h"
 #include "util/Log.h"
 
 namespace rook {
@@ -60,6 +63,11 @@ struct Shared {
 
     std::atomic<std::shared_ptr<StateObject>> current;
     std::atomic<bool> tryConnecting{false};
+    // What the frame loop waits for on a fast clock: a connect under way, and the answers
+    // to what was sent, each one IoActivity operation from WriteMessage until its answer
+    // (I/O thread: the request ids sent and not answered yet; see Answered).
+    engine::IoActivity::Flag connectInFlight;
+    std::multiset<int32_t> awaited;
     std::atomic<int32_t> maxFrameLength{FrameReader::kDefaultMaxFrameLength};
     ByteBuffer writer;
 };
@@ -72,6 +80,62 @@ Shared& S() {
 void BeginReceive(const std::shared_ptr<StateObject>& state);
 void BeginSend(const std::shared_ptr<StateObject>& state);
 
+// The frame loop may stop holding time only once what the connect led to is queued, or the
+// frames between would run unheld while this thread waits to be scheduled.
+struct EndConnecting {
+    EndConnecting() { S().tryConnecting = false; }
+    ~EndConnecting() { S().connectInFlight.Set(false); }
+};
+
+// A request that is never answered must not hold the books for ever.
+constexpr size_t kMaxAwaited = 1024;
+
+// One awaited answer, from the send on the main thread until the I/O thread books it; a send
+// that never reaches the I/O thread (the connection closed, the thread stopped) ends it here.
+class AnswerTicket {
+public:
+    AnswerTicket() { engine::IoActivity::Begin(); }
+    AnswerTicket(AnswerTicket&& other) noexcept : live_(std::exchange(other.live_, false)) {}
+    AnswerTicket(const AnswerTicket&) = delete;
+    AnswerTicket& operator=(const AnswerTicket&) = delete;
+    ~AnswerTicket() {
+        if (live_) engine::IoActivity::End();
+    }
+    // The books hold the operation from here on.
+    void Release() { live_ = false; }
+
+private:
+    bool live_ = true;
+};
+
+void EndAnswer(std::multiset<int32_t>::iterator it) {
+    S().awaited.erase(it);
+    engine::IoActivity::End();
+}
+
+// I/O thread, as a frame leaves: its answer is awaited.
+void Awaiting(int32_t reqId, AnswerTicket& ticket) {
+    Shared& s = S();
+    s.awaited.insert(reqId);
+    ticket.Release();
+    if (s.awaited.size() > kMaxAwaited) EndAnswer(s.awaited.begin());
+}
+
+// I/O thread: a message with request id `reqId` answers the request of that id, or else one
+// sent with id 0 (which any message answers); a push (id 0) answers no numbered request.
+void Answered(int32_t reqId) {
+    Shared& s = S();
+    auto it = s.awaited.find(reqId);
+    if (it == s.awaited.end()) it = s.awaited.find(0);
+    if (it != s.awaited.end()) EndAnswer(it);
+}
+
+// I/O thread (or none left): a closed connection answers nothing more.
+void ForgetAnswers() {
+    Shared& s = S();
+    while (!s.awaited.empty()) EndAnswer(s.awaited.begin());
+}
+
 // The messages of the read being unpacked (I/O thread). They reach the network manager's
 // queue together, in their order, as AddEvent would queue them one by one: one lock a read,
 // not one a message.
@@ -80,9 +144,15 @@ std::vector<Message>& Received() {
     return messages;
 }
 
+// I/O thread: the read's messages are queued, then the answers they carry are booked and the
+// main thread is woken. Booked only once queued, or the frame loop could stop holding time
+// while a message it waits for is not yet where it looks.
 void HandOver() {
     std::vector<Message>& messages = Received();
     if (messages.empty()) return;
+    thread_local std::vector<int32_t> answered;
+    answered.clear();
+    for (const Message& m : messages) answered.push_back(m.ReqId);
     try {
         NetworkManager::mEvents.EnqueueAll(messages);
     } catch (...) {
@@ -90,6 +160,8 @@ void HandOver() {
         throw;
     }
     messages.clear();
+    for (int32_t reqId : answered) Answered(reqId);
+    engine::IoActivity::Wake();
 }
 
 void ReceiveCallback(const std::shared_ptr<StateObject>& state, std::error_code ec, std::size_t n) {
@@ -123,7 +195,7 @@ void BeginReceive(const std::shared_ptr<StateObject>& state) {
 }
 
 void ConnectCallback(const std::shared_ptr<StateObject>& state, std::error_code ec) {
-    S().tryConnecting = false;
+    const EndConnecting ended;
     if (state->closed) {
         ReleaseSocket(*state, false);
         return;
@@ -133,6 +205,7 @@ void ConnectCallback(const std::shared_ptr<StateObject>& state, std::error_code 
         state->connected = true;
         BeginReceive(state);
         NetworkManager::AddConnEvent(ConnEvent::Connected);
+        engine::IoActivity::Wake();
     } catch (const std::exception& e) {
         LogErr("ConnectCallback", e);
         SocketClient::CloseSocket(true);
@@ -163,6 +236,7 @@ void BeginSend(const std::shared_ptr<StateObject>& state) {
 void SocketClient::ConnectServer(const std::string& host, int32_t port) {
     Shared& s = S();
     if (s.tryConnecting.exchange(true)) return;
+    s.connectInFlight.Set(true);
     serverHost = host;
     serverPort = port;
     NetworkManager::CleanNetEvents();
@@ -190,7 +264,7 @@ void SocketClient::ConnectServer(const std::string& host, int32_t port) {
         });
     } catch (const std::exception& e) {
         LogErr("ConnectServer", e);
-        s.tryConnecting = false;
+        const EndConnecting ended;
         CloseSocket(false);
     }
 }
@@ -221,9 +295,13 @@ void SocketClient::WriteMessage(std::string_view message, std::string_view msgNa
         CloseSocket(true);
         return;
     }
+    // Begun at once, so the frame loop holds time from this frame on; the I/O thread keeps
+    // the books from there.
+    AnswerTicket ticket;
     try {
-        asio::post(IoThread::Context(), [state, frame = s.writer.ToBytes()]() mutable {
+        asio::post(IoThread::Context(), [state, reqId, ticket = std::move(ticket), frame = s.writer.ToBytes()]() mutable {
             if (state->closed) return;
+            Awaiting(reqId, ticket);
             state->sendQueue.push_back(std::move(frame));
             if (state->sendQueue.size() == 1) BeginSend(state);
         });
@@ -237,17 +315,26 @@ void SocketClient::CloseSocket(bool dispatchEvent) {
     Shared& s = S();
     auto state = s.current.load();
     if (!state || !state->MarkClosed()) return;
+    const bool here = IoThread::InThread();
     try {
         bool wasConnected = state->connected.exchange(false);
-        if (IoThread::InThread()) {
+        if (here) {
             ReleaseSocket(*state, wasConnected);
         } else {
-            asio::post(IoThread::Context(), [state, wasConnected] { ReleaseSocket(*state, wasConnected); });
+            asio::post(IoThread::Context(), [state, wasConnected] {
+                ReleaseSocket(*state, wasConnected);
+                ForgetAnswers();
+            });
         }
     } catch (const std::exception& e) {
         LogErr("CloseSocket", e);
     }
-    if (dispatchEvent && !s.tryConnecting) NetworkManager::AddConnEvent(ConnEvent::Disconnected);
+    if (dispatchEvent && !s.tryConnecting) {
+        NetworkManager::AddConnEvent(ConnEvent::Disconnected);
+        engine::IoActivity::Wake();
+    }
+    // After the event, so the frame loop holds time until it can see it.
+    if (here) ForgetAnswers();
 }
 
 std::shared_ptr<StateObject> SocketClient::current() { return S().current.load(); }
@@ -261,7 +348,8 @@ void SocketClient::Shutdown() {
     Shared& s = S();
     CloseSocket(false);
     IoThread::Stop();
-    s.tryConnecting = false;
+    { const EndConnecting ended; }
+    ForgetAnswers();  // the I/O thread has stopped
     s.current.store(nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "testing/LoopbackPeer.h"
 #include "net/NetworkManager.h"
 #include "net/StateObject.h"
+#include "platform/engine/time/IoActivity.h"
 #include "testing/EngineTest.h"
 
 namespace rook {
@@ -249,6 +250,41 @@ TEST_F(SocketClientTest, SendWhileDisconnectedLogsAndClosesOnce) {
     Settle();
     Drain();
     EXPECT_EQ(events, (std::vector<ConnEvent>{ConnEvent::Connected, ConnEvent::Disconnected}));
+}
+
+// On a fast clock the frame loop holds time to real pace while the client waits for the
+// server (IoActivity): during a connect, and from a request until its answer.
+TEST_F(SocketClientTest, AConnectAndAnAwaitedAnswerAreIoInFlightAPushEndsNoWait) {
+    const int idle = engine::IoActivity::pending();
+    client.ConnectServer("127.0.0.1", peer.port());
+    EXPECT_EQ(engine::IoActivity::pending(), idle + 1);  // connecting
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_TRUE(WaitEvents(1));
+    ASSERT_TRUE(WaitFor([&] { return engine::IoActivity::pending() == idle; }));
+
+    client.WriteMessage("", "login", 5);
+    EXPECT_EQ(engine::IoActivity::pending(), idle + 1);
+    EXPECT_EQ(peer.Receive(15).size(), 15u);
+    // A push (request id 0) is no answer to request 5: the wait goes on.
+    peer.Send(Frame(1, {Message{1, "push", 0, "p"}}));
+    ASSERT_TRUE(WaitMessages(1));
+    Settle();
+    EXPECT_EQ(engine::IoActivity::pending(), idle + 1);
+    peer.Send(Frame(2, {Message{2, "login", 5, "ok"}}));
+    ASSERT_TRUE(WaitMessages(2));
+    ASSERT_TRUE(WaitFor([&] { return engine::IoActivity::pending() == idle; }));
+
+    // A request without an id is answered by whatever comes next; a closed connection
+    // answers nothing more, so its wait ends too.
+    client.WriteMessage("", "ping", 0);
+    EXPECT_EQ(peer.Receive(14).size(), 14u);
+    peer.Send(Frame(3, {Message{3, "news", 0, ""}}));
+    ASSERT_TRUE(WaitMessages(3));
+    ASSERT_TRUE(WaitFor([&] { return engine::IoActivity::pending() == idle; }));
+    client.WriteMessage("", "login", 6);
+    EXPECT_EQ(engine::IoActivity::pending(), idle + 1);
+    client.Close(true);
+    ASSERT_TRUE(WaitFor([&] { return engine::IoActivity::pending() == idle; }));
 }
 
 TEST_F(SocketClientTest, NameTooLongIsRejectedAndTheConnectionStays) {

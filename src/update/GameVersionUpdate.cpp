@@ -17,6 +17,7 @@
 #include "app/LossTrack.h"
 #include "app/Main.h"
 #include "platform/engine/device/AtomicFile.h"
+#include "platform/engine/time/IoActivity.h"
 #include "platform/engine/time/Wait.h"
 #include "resources/KResourceModule.h"
 #include "resources/ResMgr/ResMgr.h"
@@ -57,9 +58,16 @@ engine::Routine RecordUpdate(std::string versionList) {
         Log::Error("saveVersionInfo: there is no target version to record");
         co_return;
     }
-    auto written = std::async(std::launch::async, WriteRecords, KResourceModule::DocumentPath(),
-                              FileVersionList::versionListPath(), std::move(versionList),
-                              GameVersion::RemoteVersion->String);
+    // Disk I/O the road waits for: a fast run keeps real pace until it is done (IoActivity).
+    engine::IoActivity::Flag writing;
+    writing.Set(true);
+    auto written = std::async(std::launch::async,
+                              [root = KResourceModule::DocumentPath(), listPath = FileVersionList::versionListPath(),
+                               list = std::move(versionList), version = GameVersion::RemoteVersion->String] {
+                                  auto problems = WriteRecords(root, listPath, list, version);
+                                  engine::IoActivity::Wake();
+                                  return problems;
+                              });
     while (written.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         co_await engine::WaitForNextFrame();
     ReportFlushProblems(written.get());

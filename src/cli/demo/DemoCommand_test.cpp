@@ -83,6 +83,10 @@ TEST(RookDemo, RunsAgainWhenItsRememberedPortIsTaken) {
     ASSERT_GT(gate, 0);
 
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    // The first run's connections may still hold the port in TIME-WAIT; a listener may bind
+    // over those, and holds the port against the second run all the same.
+    const int on = 1;
+    ASSERT_EQ(setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on), 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -34,6 +34,9 @@ HttpConnection::HttpConnection(HttpFront& front, asio::ip::tcp::socket socket)
     asio::error_code ec;
     // What the loop writes itself is small and never waits for a slow client.
     socket_.non_blocking(true, ec);
+    // The library writes an answer's head and body apart; with Nagle's algorithm the body
+    // would wait for the client's delayed acknowledgement of the head (some 40 ms).
+    socket_.set_option(asio::ip::tcp::no_delay(true), ec);
 }
 
 void HttpConnection::Begin() { Await(); }

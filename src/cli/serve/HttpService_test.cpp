@@ -118,7 +118,8 @@ TEST_F(HttpServiceTest, ThreeHundredSlowHeadsHoldNoThreadAndAnOrdinaryRequestIsA
     EXPECT_LT(testing::ThreadCount(), threads + 5);
     dripping = false;
     drip.join();
-    EXPECT_EQ(service->open(), 300u);
+    // The ordinary request's connection ends when the loop reads its close, in its own time.
+    EXPECT_TRUE(WaitFor([&] { return service->open() == 300; })) << service->open();
     for (auto& c : slow) EXPECT_TRUE(c->Waiting());
 }
 

@@ -69,10 +69,19 @@ void ProjectWatch::Loop() {
                 log_.Line("watch: published " + version);
             } catch (const std::exception& e) {
                 // One event, one line.
-                std::string why = e.what();
-                for (size_t at; (at = why.find("\n  ")) != std::string::npos;) why.replace(at, 3, " ");
-                for (auto& c : why)
-                    if (c == '\n') c = ' ';
+                // Built up rather than replaced in place, which GCC 12's -O2 mistakes for an
+                // overlapping copy (-Wrestrict).
+                const std::string what = e.what();
+                std::string why;
+                why.reserve(what.size());
+                for (size_t i = 0; i < what.size(); ++i) {
+                    if (what.compare(i, 3, "\n  ") == 0) {
+                        why += ' ';
+                        i += 2;
+                    } else {
+                        why += what[i] == '\n' ? ' ' : what[i];
+                    }
+                }
                 log_.Line("watch: " + version + " not published: " + why);
             }
             // A failed build is not tried again until the project changes once more.

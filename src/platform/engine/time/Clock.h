@@ -6,6 +6,15 @@
 // The wait between frames is the engine's idle time: `Idle` spends it (the engine moves web
 // transfers on there), and is also called with 0 in virtual mode, so that outside work still
 // gets a moment every frame.
+//
+// Virtual time and real I/O: virtual time jumps only while nothing but timers is pending.
+// While outside I/O is in flight (`InFlight`: web requests and downloads, socket connects,
+// answers a game connection awaits), virtual time runs no faster than real time, measured
+// from the moment the I/O began, so that a fast run reaches the outcome a real one does
+// whatever its servers' latency. A frame then starts when real time has caught up with its
+// step, or earlier when the I/O has news (a socket ready, a transfer done), as long as the
+// clock stays within kMaxLead of real time: an answer that arrives after a millisecond is
+// handled after a millisecond.
 
 #include <functional>
 
@@ -32,18 +41,31 @@ public:
     static double FramePeriod(int targetFrameRate);
     static constexpr int kDefaultFrameRate = 30;
 
-    // Spends up to `seconds` (0: just a moment) and returns; the default sleeps.
-    using IdleWait = std::function<void(double seconds)>;
+    // Spends up to `seconds` (0: just a moment) and returns, early when outside I/O has news;
+    // answers whether it had. The default sleeps.
+    using IdleWait = std::function<bool(double seconds)>;
     static void SetIdle(IdleWait idle);
+    // Whether outside I/O is in flight; none is without a hook.
+    using InFlightQuery = std::function<bool()>;
+    static void SetInFlight(InFlightQuery query);
+    // How far virtual time may run ahead of real time while I/O is in flight: frames with
+    // news may start before real time has caught up, by at most this much.
+    static constexpr double kMaxLead = 0.25;
 
 private:
     double RealNow() const;
+    // Virtual mode, I/O in flight: waits until the step to `next` keeps pace with real time.
+    void PaceWithIo(double next);
 
     ClockMode mode_;
     double realBase_ = 0;  // clock reading when real time was last rebased
     double realStart_;     // steady-clock seconds at that moment
     double virtualNow_ = 0;
     double lastTick_ = 0;
+    // While I/O is in flight: the readings, real and virtual, when it began.
+    bool ioAnchored_ = false;
+    double ioRealStart_ = 0;
+    double ioVirtualStart_ = 0;
 };
 
 }  // namespace rook::engine

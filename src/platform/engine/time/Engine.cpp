@@ -1,6 +1,9 @@
 #include "platform/engine/time/Engine.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -15,6 +18,7 @@
 #include "platform/engine/scene/DestroyQueue.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/InvokeScheduler.h"
+#include "platform/engine/time/IoActivity.h"
 #include "platform/engine/scene/LayerMask.h"
 #include "platform/engine/scene/Lifecycle.h"
 #include "platform/engine/time/MessageQueue.h"
@@ -36,19 +40,27 @@ bool& InFrame() {
     return inFrame;
 }
 
-// The frame loop's idle time goes to the web transfers: they move on as their sockets are
-// ready instead of once a frame, so a download is not capped at a socket buffer per frame.
-// Virtual frames give running transfers up to a millisecond each, so that a fast run still
-// hears its servers.
-void IdleWait(double seconds) {
-    if (WebRequestService::activeCount() == 0) {
-        if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        return;
+// The frame loop's idle time goes to outside I/O: web transfers move on as their sockets are
+// ready instead of once a frame (a download is not capped at a socket buffer per frame), and
+// the wait ends as soon as a transfer or another I/O source has news.
+bool IdleWait(double seconds) {
+    const int ms = seconds > 0 ? static_cast<int>(std::ceil(seconds * 1000)) : 0;
+    bool news = false;
+    if (WebRequestService::activeCount() > 0) {
+        news = WebRequestService::Wait(ms, IoActivity::fd());
+    } else if (IoActivity::fd() >= 0) {
+        pollfd p{IoActivity::fd(), POLLIN, 0};
+        news = ::poll(&p, 1, ms) > 0;
+    } else if (ms > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
-    WebRequestService::Poll(seconds > 0 ? std::max(1, static_cast<int>(seconds * 1000)) : 1);
+    IoActivity::Drain();
+    return news;
 }
 
-[[maybe_unused]] const bool kIdleInstalled = (Clock::SetIdle(&IdleWait), true);
+bool IoInFlight() { return WebRequestService::activeCount() > 0 || IoActivity::pending() > 0; }
+
+[[maybe_unused]] const bool kIdleInstalled = (Clock::SetIdle(&IdleWait), Clock::SetInFlight(&IoInFlight), true);
 
 void DeliverMessages() {
     for (const PostedMessage& m : MessageQueue::Drain()) {

@@ -86,11 +86,18 @@ void WebRequestService::Update() {
     }
 }
 
-void WebRequestService::Poll(int milliseconds) {
+void WebRequestService::Poll(int milliseconds) { Wait(milliseconds, -1); }
+
+bool WebRequestService::Wait(int milliseconds, int extraFd) {
     State& s = S();
-    if (s.running.empty()) return;
-    curl_multi_poll(s.multi, nullptr, 0, milliseconds < 0 ? 0 : milliseconds, nullptr);
+    if (s.running.empty()) return false;
+    curl_waitfd extra{extraFd, CURL_WAIT_POLLIN, 0};
+    int ready = 0;
+    curl_multi_poll(s.multi, extraFd >= 0 ? &extra : nullptr, extraFd >= 0 ? 1 : 0,
+                    milliseconds < 0 ? 0 : milliseconds, &ready);
+    const size_t before = s.running.size();
     Update();
+    return ready > 0 || s.running.size() != before;
 }
 
 std::size_t WebRequestService::activeCount() { return S().running.size(); }

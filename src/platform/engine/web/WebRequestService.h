@@ -19,6 +19,9 @@ public:
     // Waits up to `milliseconds` for socket activity of a running transfer, then updates.
     // For callers outside the frame loop (tools, tests); routines simply wait a frame.
     static void Poll(int milliseconds);
+    // Waits up to `milliseconds` for socket activity of a running transfer or for `extraFd`
+    // to read ready (-1: none), then updates. Answers whether anything had news.
+    static bool Wait(int milliseconds, int extraFd);
     static std::size_t activeCount();
 
     // PEM certificates trusted in addition to the system's; empty drops the extra file.
