@@ -1,8 +1,10 @@
 // The hot update's downloader on real files: fetches every entry of a version list (plain
 // text, "name=md5=size" lines) from BASE_URL into DOC with five transfers at a time, as a hot
-// update does, on the engine's real clock at its frame rate. Prints the seconds it took.
+// update does, on the engine's real clock at its frame rate. STARTS is the package setting
+// "downloadStartsPerFrame" (1 by default, 0: as many as there are free slots). Prints the
+// seconds it took, the files finished and the bytes counted.
 //
-//   update_bench BASE_URL LIST DOC [MAX_TASKS]
+//   update_bench BASE_URL LIST DOC [MAX_TASKS [STARTS]]
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/AppSettings.h"
 #include "app/Main.h"
 #include "platform/engine/device/Console.h"
 #include "platform/engine/time/Engine.h"
@@ -22,10 +25,13 @@
 int main(int argc, char** argv) {
     using namespace rook;
     if (argc < 4) {
-        std::fprintf(stderr, "usage: update_bench BASE_URL LIST DOC [MAX_TASKS]\n");
+        std::fprintf(stderr, "usage: update_bench BASE_URL LIST DOC [MAX_TASKS [STARTS]]\n");
         return 2;
     }
     const int maxTasks = argc > 4 ? std::atoi(argv[4]) : 5;
+    AppSettings settings = AppSettings::Defaults();
+    if (argc > 5) settings.downloadStartsPerFrame = std::atoi(argv[5]);
+    AppSettings::Set(settings);
     std::ifstream in(argv[2], std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

@@ -1,5 +1,6 @@
 #include "app/AppSettings.h"
 
+#include <charconv>
 #include <optional>
 #include <utility>
 
@@ -40,6 +41,40 @@ constexpr Member kMembers[] = {
 
 std::string ProblemOf(const Member& m, const std::string& value) { return m.rule ? m.rule(value) : ""; }
 
+// The members that are whole numbers, each from 0 to its most.
+struct Count {
+    const char* name;
+    int32_t AppSettings::*field;
+    int32_t most;
+};
+
+constexpr Count kCounts[] = {
+    {"downloadStartsPerFrame", &AppSettings::downloadStartsPerFrame, AppSettings::MostStartsPerFrame},
+};
+
+std::string RangeProblem(const Count& c) {
+    return std::string("\"") + c.name + "\" must be a whole number from 0 to " + std::to_string(c.most);
+}
+
+// The value of "name=value" for a count; none when it is not a decimal count within range.
+std::optional<int32_t> CountOf(const Count& c, std::string_view text) {
+    int64_t value = -1;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0 || value > c.most)
+        return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+bool IsKnown(std::string_view name) {
+    for (const Member& m : kMembers) {
+        if (name == m.name) return true;
+    }
+    for (const Count& c : kCounts) {
+        if (name == c.name) return true;
+    }
+    return false;
+}
+
 [[noreturn]] void Fail(std::string_view source, const std::string& why) {
     throw AppSettingsError(std::string(source) + ": " + why);
 }
@@ -78,14 +113,20 @@ AppSettings AppSettings::Parse(std::string_view text, std::string_view source) {
         if (!it->is_string()) Fail(source, std::string("\"") + m.name + "\" must be a string, it is " + it->type_name());
         s.*m.field = it->get<std::string>();
     }
+    for (const Count& c : kCounts) {
+        const auto it = root.find(c.name);
+        if (it == root.end()) continue;
+        if (!it->is_number_integer()) Fail(source, RangeProblem(c) + ", it is " + it->type_name());
+        const auto value = it->get<int64_t>();
+        if (value < 0 || value > c.most) Fail(source, RangeProblem(c) + ", it is " + std::to_string(value));
+        s.*c.field = static_cast<int32_t>(value);
+    }
     // Built-in values pass their rules, so this judges what the file gave.
     for (const Member& m : kMembers) {
         if (const std::string problem = ProblemOf(m, s.*m.field); !problem.empty()) Fail(source, problem);
     }
     for (const auto& [name, value] : root.items()) {
-        bool known = false;
-        for (const Member& m : kMembers) known = known || name == m.name;
-        if (!known) Log::Warning("{0}: unknown member \"{1}\" ignored", source, name);
+        if (!IsKnown(name)) Log::Warning("{0}: unknown member \"{1}\" ignored", source, name);
     }
     return s;
 }
@@ -122,8 +163,19 @@ void AppSettings::Override(std::string_view assignment) {
             return;
         }
     }
+    for (const Count& c : kCounts) {
+        if (name == c.name) {
+            const auto value = CountOf(c, assignment.substr(eq + 1));
+            if (!value) throw AppSettingsError(RangeProblem(c));
+            AppSettings s = Current();
+            s.*c.field = *value;
+            Set(std::move(s));
+            return;
+        }
+    }
     std::string known;
     for (const Member& m : kMembers) known += std::string(known.empty() ? "" : ", ") + m.name;
+    for (const Count& c : kCounts) known += std::string(", ") + c.name;
     throw AppSettingsError("unknown setting \"" + std::string(name) + "\" (known: " + known + ")");
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The package's own settings: the identifiers of this build at outside services (the
-// publisher SDK, WeChat and QQ sharing, the crash reporter) and the SDK app key. They come
-// from the in-app file "appSettings.json" (docs/formats.md); a package without one runs on the
-// built-in demo settings.
+// publisher SDK, WeChat and QQ sharing, the crash reporter), the SDK app key, and how the
+// downloader paces its starts. They come from the in-app file "appSettings.json"
+// (docs/formats.md); a package without one runs on the built-in demo settings.
 //
 // The app key is a secret: nothing here logs it, and error messages never quote it.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ public:
     std::string qqAppId;
     std::string wechatUniversalLink;
     std::string crashReporterAppId;
+    // Files the downloader may start in one frame; 0: as many as it has free slots.
+    int32_t downloadStartsPerFrame = 1;
+    static constexpr int32_t MostStartsPerFrame = 1000;
 
     static AppSettings Defaults();
     // Members the text leaves out keep their built-in values; members it does not know are

@@ -71,6 +71,10 @@ TEST_F(AppSettingsTest, MalformedFilesNameTheFileNeverTheKey) {
         {R"({"sdkGameId": 20481})", "\"sdkGameId\" must be a string, it is number"},
         {R"({"crashReporterAppId": null})", "\"crashReporterAppId\" must be a string, it is null"},
         {R"({"sdkAppKey": ")" + shortKey + R"("})", "\"sdkAppKey\" must be 32 characters, it has 31"},
+        {R"({"downloadStartsPerFrame": -1})", "\"downloadStartsPerFrame\" must be a whole number from 0 to 1000, it is -1"},
+        {R"({"downloadStartsPerFrame": 1001})", "\"downloadStartsPerFrame\" must be a whole number from 0 to 1000, it is 1001"},
+        {R"({"downloadStartsPerFrame": "5"})", "\"downloadStartsPerFrame\" must be a whole number from 0 to 1000, it is string"},
+        {R"({"downloadStartsPerFrame": 2.5})", "\"downloadStartsPerFrame\" must be a whole number from 0 to 1000, it is number"},
     };
     for (const auto& c : cases) {
         try {
@@ -80,6 +84,36 @@ TEST_F(AppSettingsTest, MalformedFilesNameTheFileNeverTheKey) {
             EXPECT_THAT(e.what(), HasSubstr(std::string("appSettings.json: ") + c.why)) << c.text;
             EXPECT_THAT(e.what(), Not(HasSubstr(shortKey)));
         }
+    }
+}
+
+TEST_F(AppSettingsTest, DownloadStartsPerFrameComesFromTheFileOrTheCommandLine) {
+    // The settings are process-wide: the next test finds the built-in ones.
+    struct Restore {
+        ~Restore() { AppSettings::Set(AppSettings::Defaults()); }
+    } restore;
+    EXPECT_EQ(AppSettings::Defaults().downloadStartsPerFrame, 1);
+    EXPECT_EQ(AppSettings::Parse(R"({"downloadStartsPerFrame": 0})").downloadStartsPerFrame, 0);
+    EXPECT_EQ(AppSettings::Parse(R"({"downloadStartsPerFrame": 1000})").downloadStartsPerFrame, 1000);
+
+    AppSettings::Set(AppSettings::Defaults());
+    AppSettings::Override("downloadStartsPerFrame=0");
+    EXPECT_EQ(AppSettings::Current().downloadStartsPerFrame, 0);
+    for (const char* bad : {"downloadStartsPerFrame=", "downloadStartsPerFrame=-1", "downloadStartsPerFrame=1001",
+                            "downloadStartsPerFrame=3x", "downloadStartsPerFrame= 3"}) {
+        try {
+            AppSettings::Override(bad);
+            ADD_FAILURE() << bad;
+        } catch (const AppSettingsError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("\"downloadStartsPerFrame\" must be a whole number from 0 to 1000")) << bad;
+        }
+        EXPECT_EQ(AppSettings::Current().downloadStartsPerFrame, 0) << bad;
+    }
+    try {
+        AppSettings::Override("downloadStartsPerFrames=2");
+        ADD_FAILURE() << "an unknown name taken";
+    } catch (const AppSettingsError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("downloadStartsPerFrame)"));
     }
 }
 

@@ -1,5 +1,8 @@
 #include "update/DownloadTask.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -7,14 +10,46 @@
 #include <utility>
 
 #include "platform/engine/device/AtomicFile.h"
+#include "platform/engine/time/IoActivity.h"
 #include "platform/engine/time/Wait.h"
 #include "platform/engine/web/WebRequest.h"
+#include "update/BodyDigest.h"
 #include "util/Excerpt.h"
 #include "util/Log.h"
 #include "util/Util/Util.h"
 
 namespace rook {
 namespace {
+
+// Starts the disk writes of a large body while it arrives, a little behind the digest (which
+// is behind the writer), so that the flush before the rename waits for the last megabytes
+// only, not for a whole file's dirty pages. Runs on the digest's thread; a failure costs only
+// the head start.
+class WriteBehind {
+public:
+    explicit WriteBehind(std::string file) : file_(std::move(file)) {}
+    WriteBehind(const WriteBehind&) = delete;
+    WriteBehind& operator=(const WriteBehind&) = delete;
+    ~WriteBehind() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    void Hashed(uint64_t bytes) {
+        constexpr uint64_t kLag = uint64_t{4} << 20;   // the writer's pending block and more
+        constexpr uint64_t kStep = uint64_t{8} << 20;  // written back at a time
+        if (bytes < started_ + kLag + kStep) return;
+        if (fd_ < 0) fd_ = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        const uint64_t end = bytes - kLag;
+        ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(end - started_), SYNC_FILE_RANGE_WRITE);
+        started_ = end;
+    }
+
+private:
+    std::string file_;
+    int fd_ = -1;
+    uint64_t started_ = 0;
+};
 
 // fsync of `file`; why it failed, "" when it did not.
 std::string Flush(const std::string& file) {
@@ -38,7 +73,37 @@ engine::Routine DownloadTask::Start(ProgressCallback progress) {
         if (progress) progress(increment);
     };
     auto request = engine::WebRequest::Get(RemoteFile.Url);
+    // Every transfer writes its temporary file from the first byte (a partial file of a stopped
+    // run is never appended to), so a digest that starts empty covers the whole file.
     request->SetDownloadFile(temp_);
+    const bool large = RemoteFile.Size >= BodyDigest::OwnThreadFrom;
+    auto behind = large ? std::make_shared<WriteBehind>(temp_) : nullptr;
+    auto digest = std::make_shared<BodyDigest>(
+        large, behind ? BodyDigest::Hashed([behind](uint64_t bytes) { behind->Hashed(bytes); }) : BodyDigest::Hashed());
+    request->SetBodyObserver([digest](std::string_view block) { digest->Update(block); });
+    // The check of a body that arrived whole (its last digest blocks and, once the digest
+    // matches, the flush) starts on a worker thread the moment the transfer ends, in the idle
+    // time between frames, so a small file is checked by the time this routine looks again.
+    auto checked = std::make_shared<std::future<Digest>>();
+    auto check = [checked, digest, path = temp_, md5 = RemoteFile.MD5] {
+        // In flight until checked: a fast run's clock keeps real pace while the file is
+        // finished, and the frame loop wakes the moment it is.
+        engine::IoActivity::Begin();
+        try {
+            *checked = std::async(std::launch::async, [digest, path, md5] {
+                struct Ended {
+                    ~Ended() { engine::IoActivity::End(); }
+                } ended;
+                return FinishAndFlush(*digest, path, md5);
+            });
+        } catch (...) {
+            engine::IoActivity::End();
+            throw;
+        }
+    };
+    request->SetDoneObserver([check](engine::WebRequest::Result result) {
+        if (result == engine::WebRequest::Result::Success) check();
+    });
     // No limit on the whole transfer (large files take what they take), but a host that
     // stalls or trickles mid-body fails the file, so that the next pass fetches it again.
     request->SetMinimumRate(MinimumRate, RateWindowSeconds);
@@ -71,16 +136,12 @@ engine::Routine DownloadTask::Start(ProgressCallback progress) {
         Error = request->error();
         Log::Info("UpdateRes failed: {0} err: {1}", RemoteFile.Url, Excerpt(Error));
     } else {
-        // The digest and the flush run on a worker thread while the other transfers go on;
-        // the result is read, logged and acted on here, on the main thread.
-        auto digest = std::async(std::launch::async,
-                                 [path = temp_, md5 = RemoteFile.MD5] { return DigestAndFlush(path, md5); });
-        // A small file's digest is there at once; a large one's is waited for a frame at a time.
-        if (digest.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
-            while (digest.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-                co_await engine::WaitForNextFrame();
-        }
-        Error = Judge(digest.get(), WriteTo, RemoteFile.MD5);
+        // The body was hashed as it arrived; the check runs on its worker while the other
+        // transfers go on, and its result is read, logged and acted on here, on the main thread.
+        if (!checked->valid()) check();
+        while (checked->wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            co_await engine::WaitForNextFrame();
+        Error = Judge(checked->get(), WriteTo, RemoteFile.MD5);
         if (Error.empty()) {
             // The file is on disk already; making the rename durable is the hot update's part
             // (it flushes the folders before it records the version).
@@ -108,9 +169,27 @@ DownloadTask::Digest DownloadTask::DigestOf(const std::string& file) {
     }
 }
 
-DownloadTask::Digest DownloadTask::DigestAndFlush(const std::string& file, const std::string& md5) {
-    Digest digest = DigestOf(file);
-    if (digest.problem.empty() && digest.md5 == md5) digest.problem = Flush(file);
+DownloadTask::Digest DownloadTask::FinishAndFlush(BodyDigest& body, const std::string& file, const std::string& md5) {
+    // The file is complete: a large one's flush (a good part of a second for a gigabyte) runs
+    // beside the digest's last blocks, and is of use only once the digest matches.
+    std::future<std::string> flushed;
+    if (body.size() >= static_cast<uint64_t>(BodyDigest::OwnThreadFrom))
+        flushed = std::async(std::launch::async, [&file] { return Flush(file); });
+    Digest digest;
+    try {
+        digest.md5 = body.Finish();
+    } catch (const std::exception& e) {
+        return {"", e.what()};
+    }
+    // The digest covers the bytes written; the file must hold those and no others.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) return {"", "file not found"};
+    if (size != body.size()) {
+        return {"", "the file holds " + std::to_string(size) + " bytes, " + std::to_string(body.size()) +
+                        " were written"};
+    }
+    if (digest.md5 == md5) digest.problem = flushed.valid() ? flushed.get() : Flush(file);
     return digest;
 }
 

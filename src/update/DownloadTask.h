@@ -1,9 +1,9 @@
 #pragma once
 // One file of the batch downloader: an HTTP GET streamed into a temporary file beside the
-// target, reported in byte increments as it arrives, and moved over the target only once its
-// digest matches the version list and it is on disk, so a partial or wrong download never
-// replaces a good file. The host may send no more than the size the list names, and no slower
-// than MinimumRate.
+// target, hashed and reported in byte increments as it arrives, and moved over the target only
+// once its digest matches the version list and it is on disk, so a partial or wrong download
+// never replaces a good file. The host may send no more than the size the list names, and no
+// slower than MinimumRate.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +15,8 @@
 #include "update/FileVersion.h"
 
 namespace rook {
+
+class BodyDigest;
 
 class DownloadTask : public std::enable_shared_from_this<DownloadTask> {
 public:
@@ -62,9 +64,10 @@ private:
     };
     // Safe on any thread: it logs nothing.
     static Digest DigestOf(const std::string& file);
-    // The worker-thread job of a finished transfer: the digest, and once it matches `md5`, the
-    // file flushed to disk, so that it is durable before it is renamed into place.
-    static Digest DigestAndFlush(const std::string& file, const std::string& md5);
+    // The worker-thread job of a finished transfer: the digest of the body written, the file
+    // checked to hold just that body, and once the digest matches `md5` the file flushed to
+    // disk, so that it is durable before it is renamed into place.
+    static Digest FinishAndFlush(BodyDigest& body, const std::string& file, const std::string& md5);
     // Compares with `md5` and logs a failure under the name `shown`, as CheckFile does; the
     // failure's text, "" when the digest matches.
     static std::string Judge(const Digest& digest, const std::string& shown, const std::string& md5);

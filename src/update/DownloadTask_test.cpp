@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <map>
 #include <numeric>
+#include <random>
 #include <vector>
+
+#include "update/BodyDigest.h"
 
 #include "testing/UpdateTest.h"
 
@@ -14,6 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::UpdateTest;
+
+std::string RandomBytes(size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string out(n, '\0');
+    for (char& c : out) c = static_cast<char>(gen());
+    return out;
+}
 
 class DownloadTaskTest : public UpdateTest {
 protected:
@@ -187,6 +198,64 @@ TEST_F(DownloadTaskTest, AStoppedTransferLeavesNoTemporaryFile) {
     release = true;
     EXPECT_TRUE(Leftovers().empty());
     EXPECT_EQ(DocText("a.ab"), "good old file");
+}
+
+// The digest is taken from the body as it is written; what reaches the target must be exactly
+// the file that digest describes, for small bodies (hashed inline) and large ones (hashed on a
+// thread of their own), also when a stopped run left a partial temporary file behind and when
+// a first attempt was cut off.
+TEST_F(DownloadTaskTest, TheDigestTakenWhileWritingIsTheMD5OfTheFileOnDisk) {
+    const std::string small = RandomBytes(8192, 1);
+    // Large enough for its disk writes to be started while it arrives.
+    const std::string large = RandomBytes(static_cast<size_t>(BodyDigest::OwnThreadFrom) * 16 + 11, 2);
+    Response cut = Ok(large);
+    cut.cutAfter = large.size() / 2;
+    Response pieces = Ok(large);
+    pieces.chunkSize = 100000;
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<Response> answers;  // one task per answer, the last must succeed
+        std::string staleTemp;          // left beside the target by a stopped run
+    };
+    const Case cases[] = {
+        {"small", small, {Ok(small)}, ""},
+        {"large", large, {Ok(large)}, ""},
+        {"large, in pieces", large, {pieces}, ""},
+        {"after a partial file of a stopped run", small, {Ok(small)}, std::string(20000, 'z')},
+        {"large, after a partial file", large, {Ok(large)}, large.substr(0, 5000) + "tail of another body"},
+        {"restarted after a cut", large, {cut, Ok(large)}, ""},
+    };
+    for (const Case& c : cases) {
+        Doc("a.ab", "good old file");
+        if (!c.staleTemp.empty()) Doc("a.ab.rook-download", c.staleTemp);
+        Answer("/1.1.0/a.ab", c.answers);
+        for (size_t i = 0; i < c.answers.size(); ++i) {
+            auto task = std::make_shared<DownloadTask>(Entry("1.1.0", "a.ab", c.body), Target("a.ab"));
+            ASSERT_TRUE(RunToEnd(task->Start({}))) << c.name;
+            const bool last = i + 1 == c.answers.size();
+            EXPECT_EQ(task->Success, last) << c.name << " attempt " << i << ": " << task->Error;
+            EXPECT_EQ(DocText("a.ab") == c.body, last) << c.name << " attempt " << i;
+        }
+        EXPECT_EQ(Util::md5file(Target("a.ab")), Util::MD5ForBytes(c.body)) << c.name;
+        EXPECT_TRUE(Leftovers().empty()) << c.name;
+    }
+}
+
+TEST_F(DownloadTaskTest, ACorruptedBodyFailsTheDigestAndLeavesTheGoodFile) {
+    const std::string large = RandomBytes(static_cast<size_t>(BodyDigest::OwnThreadFrom) * 2, 3);
+    for (const std::string& body : {std::string("small body"), large}) {
+        std::string corrupted = body;
+        corrupted[corrupted.size() / 2] ^= 1;
+        Doc("a.ab", "good old file");
+        Answer("/1.1.0/a.ab", {Ok(corrupted)});
+        auto task = std::make_shared<DownloadTask>(Entry("1.1.0", "a.ab", body), Target("a.ab"));
+        ASSERT_TRUE(RunToEnd(task->Start({})));
+        EXPECT_FALSE(task->Success) << body.size();
+        EXPECT_EQ(task->Error, "md5 not match") << body.size();
+        EXPECT_EQ(DocText("a.ab"), "good old file") << body.size();
+        EXPECT_TRUE(Leftovers().empty()) << body.size();
+    }
 }
 
 }  // namespace

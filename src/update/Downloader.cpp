@@ -1,9 +1,13 @@
 #include "update/Downloader.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <utility>
 
+#include "app/AppSettings.h"
 #include "app/Main.h"
+#include "platform/engine/time/Time.h"
 #include "platform/engine/time/Wait.h"
 #include "resources/KResourceModule.h"
 #include "update/DownloadTask.h"
@@ -74,14 +78,32 @@ engine::Routine Downloader::Start(bool isDaemon) {
             Log::Warning("Files.Count: {0}", Files.size());
             Log::Warning("downloading: {0}", downloading);
             Log::Warning("MaxDownload: {0}", MaxDownload);
-            if (!Files.empty() && downloading < MaxDownload) {
-                ++downloading;
-                FileVersion next = std::move(Files.front());
-                Files.erase(Files.begin());
-                Main::RoutineHost().StartCoroutine(downloadFile(std::move(next), failed));
-            }
+            StartQueued(failed);
             co_await engine::WaitForNextFrame();
         }
+    }
+}
+
+void Downloader::StartQueued(const std::shared_ptr<std::vector<FileVersion>>& failed) {
+    // One start a frame unless the package lets more go at once: a start per frame caps many
+    // small files at the frame rate, whatever MaxDownload is.
+    const int32_t perFrame = AppSettings::Current().downloadStartsPerFrame;
+    if (startFrame_ != engine::Time::frameCount()) {
+        startFrame_ = engine::Time::frameCount();
+        startsInFrame_ = 0;
+    }
+    size_t starts = downloading < MaxDownload ? static_cast<size_t>(MaxDownload - downloading) : 0;
+    if (perFrame > 0) starts = std::min(starts, static_cast<size_t>(std::max(perFrame - startsInFrame_, 0)));
+    starts = std::min(starts, Files.size());
+    if (starts == 0) return;
+    // Taken out of the queue in one step: a long queue is not shifted once a file.
+    std::vector<FileVersion> next(std::make_move_iterator(Files.begin()),
+                                  std::make_move_iterator(Files.begin() + static_cast<std::ptrdiff_t>(starts)));
+    Files.erase(Files.begin(), Files.begin() + static_cast<std::ptrdiff_t>(starts));
+    startsInFrame_ += static_cast<int32_t>(starts);
+    for (FileVersion& file : next) {
+        ++downloading;
+        Main::RoutineHost().StartCoroutine(downloadFile(std::move(file), failed));
     }
 }
 
@@ -124,6 +146,9 @@ engine::Routine Downloader::downloadFile(FileVersion file, std::shared_ptr<std::
         failed->push_back(std::move(file));
         Log::Info("UpdateRes failed: {0} err: {1}", name, task->Error);
     }
+    // With more than one start a frame the slot is handed on at once, so it takes a file a
+    // frame instead of waiting for the scheduler's next turn.
+    if (AppSettings::Current().downloadStartsPerFrame != 1) StartQueued(failed);
 }
 
 }  // namespace rook

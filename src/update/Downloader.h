@@ -1,6 +1,7 @@
 #pragma once
 // The batch downloader: fetches a set of content files into the document root (or a folder
-// under it), several at a time but at most one new one per frame, checks each file's digest,
+// under it), several at a time but at most one new one per frame (or as many as the package's
+// "downloadStartsPerFrame" lets go, docs/formats.md), checks each file's digest,
 // and retries the failed ones one second after a pass has ended until all are in place. As a
 // daemon it stays alive and takes files added at any time.
 //
@@ -57,8 +58,13 @@ public:
 
 private:
     engine::Routine downloadFile(FileVersion file, std::shared_ptr<std::vector<FileVersion>> failed);
+    // Starts queued files while there are free slots and this frame's starts allow.
+    void StartQueued(const std::shared_ptr<std::vector<FileVersion>>& failed);
     // Script callbacks may fail; a failure is logged and the transfer goes on.
     void NotifyProgress();
+
+    int startFrame_ = -1;  // the frame startsInFrame_ counts
+    int32_t startsInFrame_ = 0;
 };
 
 }  // namespace rook

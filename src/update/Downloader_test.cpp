@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/AppSettings.h"
 #include "testing/UpdateTest.h"
 
 namespace rook {
@@ -86,6 +87,73 @@ TEST_F(DownloaderTest, StartsOneFilePerFrameAndAtMostMaxDownloadAtOnce) {
     EXPECT_EQ(d->FinishedCount, 8);
     EXPECT_EQ(d->downloading, 0);
     EXPECT_EQ(CountLogged("UpdateRes not complete!"), 0);
+}
+
+// The package setting lets several files start in one frame: as many as it names, or with 0 as
+// many as there are free slots, never more than MaxDownload in flight.
+TEST_F(DownloaderTest, StartsPerFrameLetsFreeSlotsFillInOneFrame) {
+    struct Restore {
+        AppSettings saved = AppSettings::Current();
+        ~Restore() { AppSettings::Set(saved); }
+    } restore;
+    const struct {
+        int32_t perFrame;
+        std::vector<int> offsets;  // start frames of f0..f4, from f0's
+    } cases[] = {
+        {0, {0, 0, 0, 0, 0}},
+        {2, {0, 0, 1, 1, 2}},
+        {1, {0, 1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        AppSettings::Override("downloadStartsPerFrame=" + std::to_string(c.perFrame));
+        const std::string run = "p" + std::to_string(c.perFrame) + "/";
+        std::map<std::string, std::atomic<bool>> release;
+        std::vector<FileVersion> files;
+        for (int i = 0; i < 8; ++i) {
+            const std::string name = run + "f" + std::to_string(i);
+            release[name] = false;
+            Response held = Ok(name);
+            held.release = [flag = &release[name]] { return flag->load(); };
+            Answer("/1.1.0/" + name, {held});
+            files.push_back(Entry("1.1.0", name, name));
+        }
+        auto d = std::make_shared<Downloader>(5, files, nullptr, "");
+        std::map<std::string, int> ended;
+        d->OnFileDowloaded([&ended](const std::string& name) { ended[name] = engine::Time::frameCount(); });
+        const engine::Coroutine co = Begin(d->Start(false));
+        engine::Engine::Run({.frames = 10});
+        auto started = StartFrames(run);
+        ASSERT_EQ(started.size(), 5u) << c.perFrame;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(started[run + "f" + std::to_string(i)] - started[run + "f0"], c.offsets[i])
+                << c.perFrame << " f" << i;
+        }
+        EXPECT_EQ(d->downloading, 5) << c.perFrame;
+
+        // Two slots come free. With one start a frame each is filled on the frame after it came
+        // free, the second waiting its turn when both came free together; with more, the
+        // scheduler runs at the frame's end and fills each in the frame it came free.
+        release[run + "f1"] = true;
+        release[run + "f3"] = true;
+        ASSERT_TRUE(RunUntil([&] { return StartFrames(run).size() == 7; })) << c.perFrame;
+        started = StartFrames(run);
+        ASSERT_EQ(ended.size(), 2u) << c.perFrame;
+        const int first = std::min(ended[run + "f1"], ended[run + "f3"]);
+        const int second = std::max(ended[run + "f1"], ended[run + "f3"]);
+        if (c.perFrame == 1) {
+            EXPECT_EQ(started[run + "f5"], first + 1);
+            EXPECT_EQ(started[run + "f6"], std::max(second + 1, first + 2));
+        } else {
+            EXPECT_EQ(started[run + "f5"], first) << c.perFrame;
+            EXPECT_EQ(started[run + "f6"], second) << c.perFrame;
+        }
+        for (const auto& s : Find("downloading: ")) EXPECT_LE(std::stoi(s.text.substr(s.text.find(": ") + 2)), 5);
+
+        for (auto& [name, flag] : release) flag = true;
+        ASSERT_TRUE(RunUntil([&] { return !co.running(); })) << c.perFrame;
+        EXPECT_EQ(d->FinishedCount, 8) << c.perFrame;
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(DocText(run + "f" + std::to_string(i)), run + "f" + std::to_string(i));
+    }
 }
 
 TEST_F(DownloaderTest, AFailedFileIsFetchedAloneInANewPassOneSecondLater) {

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <climits>
 #include <filesystem>
+#include <stdexcept>
 
 #include "platform/engine/web/WebRequestService.h"
 
@@ -161,6 +162,14 @@ void WebRequest::SetDownloadFile(std::string path) {
     if (!sent_) downloadPath_ = std::move(path);
 }
 
+void WebRequest::SetBodyObserver(BodyObserver observer) {
+    if (!sent_) observer_ = std::move(observer);
+}
+
+void WebRequest::SetDoneObserver(DoneObserver observer) {
+    if (!sent_) doneObserver_ = std::move(observer);
+}
+
 WaitForWebRequest WebRequest::SendWebRequest() {
     if (!sent_) {
         sent_ = true;
@@ -196,6 +205,7 @@ void WebRequest::Configure() {
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebRequest::OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(timeout_));
+    if (!downloadPath_.empty()) curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kFileBufferBytes);
     if (minimumRate_ > 0 && rateSeconds_ > 0) {
         const auto rate = static_cast<long>(std::min<uint64_t>(minimumRate_, LONG_MAX));
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, rate);
@@ -231,15 +241,22 @@ size_t WebRequest::OnBody(char* data, size_t size, size_t count, void* self) {
         return 0;
     }
     if (request->file_.is_open()) {
-        request->file_.write(data, static_cast<std::streamsize>(n));
-        if (!request->file_) {
-            request->fileError_ = "Cannot write the file '" + request->downloadPath_ + "'";
-            return 0;
-        }
+        // curl hands the body over 16 KiB at a time; the file takes it in larger writes.
+        request->pending_.append(data, n);
+        if (request->pending_.size() >= kFileWriteBytes && !request->WritePending()) return 0;
     } else {
         request->text_.append(data, n);
     }
     request->received_ += n;
+    if (request->observer_) {
+        // Nothing may be thrown through curl's C frames.
+        try {
+            request->observer_(std::string_view(data, n));
+        } catch (const std::exception& e) {
+            request->refused_ = std::string("The body's observer failed: ") + e.what();
+            return 0;
+        }
+    }
     return n;
 }
 
@@ -284,8 +301,21 @@ bool WebRequest::AnnouncedLengthFits() {
     return !length || *length <= *cap_;
 }
 
+bool WebRequest::WritePending() {
+    file_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    pending_.clear();
+    if (!file_) fileError_ = "Cannot write the file '" + downloadPath_ + "'";
+    return static_cast<bool>(file_);
+}
+
 void WebRequest::Finish(int curlCode) {
-    if (file_.is_open()) file_.close();
+    if (file_.is_open()) {
+        // The body's last blocks, and the close that may report a failed write only now.
+        const bool written = WritePending();
+        file_.close();
+        if (written && !file_) fileError_ = "Cannot write the file '" + downloadPath_ + "'";
+        if (!fileError_.empty() && curlCode == CURLE_OK) curlCode = CURLE_WRITE_ERROR;
+    }
     CURL* easy = static_cast<CURL*>(easy_);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &responseCode_);
     auto code = static_cast<CURLcode>(curlCode);
@@ -299,6 +329,13 @@ void WebRequest::Finish(int curlCode) {
         Fail(Result::ProtocolError, statusLine_.empty() ? "HTTP " + std::to_string(responseCode_) : statusLine_);
     } else {
         result_ = Result::Success;
+    }
+    if (doneObserver_) {
+        try {
+            std::exchange(doneObserver_, {})(result_);
+        } catch (const std::exception&) {
+            // The observer's work is its own; the request's result stands.
+        }
     }
 }
 

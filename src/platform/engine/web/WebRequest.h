@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,8 +79,26 @@ public:
     // Before sending: the answer may have no body at all, as under a cap of 0 bytes (which
     // SetMaxBodyBytes cannot say, its 0 meaning no cap).
     void RequireEmptyBody();
-    // Streams the response body into `path` (parent folders are made) instead of memory.
+    // Streams the response body into `path` (parent folders are made) instead of memory. The
+    // file is truncated when the transfer starts: a body is always written from its first byte.
     void SetDownloadFile(std::string path);
+    // Before sending: told every block of the body once it is taken (for the download file,
+    // which holds it by the time the request is done, or in memory), in order, on the thread
+    // that runs the transfer; so a digest fed by it covers exactly the bytes stored. A block
+    // refused by the cap is not told.
+    using BodyObserver = std::function<void(std::string_view block)>;
+    void SetBodyObserver(BodyObserver observer);
+    // Before sending: told once, with the result, when the transfer has ended, on the thread
+    // that runs it and before anyone reading the request sees it done; so work that follows a
+    // transfer can start in the idle time it ended in instead of waiting for the next frame.
+    // It must not touch the request service.
+    using DoneObserver = std::function<void(Result result)>;
+    void SetDoneObserver(DoneObserver observer);
+    // The receive buffer of a transfer into a file: larger blocks mean fewer calls and writes
+    // per megabyte (bench/update.sh).
+    static constexpr long kFileBufferBytes = 256 * 1024;
+    // The body goes into the file in writes of this size.
+    static constexpr size_t kFileWriteBytes = 1024 * 1024;
 
     // The protocols a redirect of `url` may go to: "https" for an https URL, so a secure
     // request is never led onto plain http; "http,https" otherwise.
@@ -121,6 +140,8 @@ private:
     // At the end of a response's headers: false when its announced length is over the cap.
     bool AnnouncedLengthFits();
     void Configure();
+    // Writes what the body left pending; false, with fileError_ set, when the write failed.
+    bool WritePending();
     // Called by the service when curl reports the transfer finished.
     void Finish(int curlCode);
     void Fail(Result kind, std::string error);
@@ -135,7 +156,10 @@ private:
     bool capChosen_ = false;        // SetMaxBodyBytes or RequireEmptyBody was called
     std::optional<uint64_t> cap_;   // the most body bytes allowed; none: no cap
     std::string downloadPath_;
+    BodyObserver observer_;
+    DoneObserver doneObserver_;
     std::ofstream file_;
+    std::string pending_;  // body bytes not yet written to the file
     std::string fileError_;
     // Why the answer was cut short on our side ("Response body larger than..."); "" while not.
     std::string refused_;

@@ -263,6 +263,44 @@ TEST_F(WebRequestTest, DownloadStreamsToFileWithRisingProgress) {
     EXPECT_EQ(ReadAll(target), big);
 }
 
+// The body observer sees exactly the bytes stored, in order; the done observer is told once,
+// with the result, when the download file already holds the whole body.
+TEST_F(WebRequestTest, ObserversSeeTheStoredBodyAndTheEnd) {
+    const struct {
+        const char* path;
+        bool toFile;
+        Result result;
+    } cases[] = {
+        {"/big", true, Result::Success},
+        {"/hello", false, Result::Success},
+        {"/missing", true, Result::ProtocolError},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const fs::path target = dir / ("observed" + std::to_string(i++));
+        auto request = WebRequest::Get(server.Url(c.path));
+        if (c.toFile) request->SetDownloadFile(target.string());
+        std::string seen;
+        std::vector<Result> ends;
+        std::string fileAtEnd;
+        request->SetBodyObserver([&seen](std::string_view block) { seen.append(block); });
+        request->SetDoneObserver([&, toFile = c.toFile](Result result) {
+            ends.push_back(result);
+            if (toFile) fileAtEnd = ReadAll(target);
+        });
+        request->SendWebRequest();
+        Finish(request);
+        ASSERT_EQ(request->result(), c.result) << c.path;
+        EXPECT_EQ(ends, std::vector<Result>{c.result}) << c.path;
+        const std::string stored = c.toFile ? ReadAll(target) : request->text();
+        EXPECT_FALSE(stored.empty()) << c.path;
+        EXPECT_EQ(seen, stored) << c.path;
+        if (c.toFile) {
+            EXPECT_EQ(fileAtEnd, stored) << c.path;
+        }
+    }
+}
+
 // Answers that send or announce more than the request's cap, against a server of their own.
 TEST_F(WebRequestTest, ABodyOverItsCapIsRefusedAtOnce) {
     enum class Cap { Default, Bytes16, Zero, Empty };
