@@ -17,6 +17,7 @@
 #include "platform/render/ImageWriter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/GImage.h"
+#include "platform/ui/GList.h"
 #include "platform/ui/GLoader.h"
 #include "platform/ui/GProgressBar.h"
 #include "platform/ui/GRoot.h"
@@ -377,14 +378,18 @@ std::string ReadShipped(const std::string& file) {
 
 // The example game's window as the package ships it: a nine-slice panel, bars cut from an
 // atlas, a bar filled in part.
-TEST_F(UISlicesTest, TheShippedDemoWindowDrawsItsPanelAndBars) {
+TEST_F(UISlicesTest, TheShippedDemoWindowDrawsItsPanelBarsAndList) {
     engine::Screen::SetResolution(750, 400);
     for (const char* file : {"demo_panel.png", "demo_atlas.png"}) Picture(file, ReadShipped(file));
     Serve("Demo", ReadShipped("Demo.json"));
     ASSERT_TRUE(ui::UIPackage::AddPackage("Demo"));
-    auto window = ui::UIPackage::CreateObject("Demo", "MainWindow");
+    auto window = std::dynamic_pointer_cast<ui::GComponent>(ui::UIPackage::CreateObject("Demo", "MainWindow"));
     ASSERT_TRUE(window);
     ui::GRoot::inst()->AddChild(window);
+    // The window's script fills the goods list; two items show how it lays them out.
+    auto goods = std::dynamic_pointer_cast<ui::GList>(window->GetChild("_goods"));
+    ASSERT_TRUE(goods);
+    goods->SetNumItems(2);
     auto screen = Renderer::CaptureScreen();
     // Top-left pixels; rows are stored bottom first.
     auto at = [&](int x, int y) { return screen->Texel(x, screen->height() - 1 - y).To32(); };
@@ -401,6 +406,9 @@ TEST_F(UISlicesTest, TheShippedDemoWindowDrawsItsPanelAndBars) {
         {"the filled part of the energy bar", 300, 262, [](const Color32& c) { return c.g > 100 && c.r < 100; }},
         {"past the energy bar's fill", 450, 262, [](const Color32& c) { return c.g < 50 && c.b > 50; }},
         {"the level bar's track, cut from the atlas", 610, 212, [](const Color32& c) { return c.r < 60 && c.g < 60; }},
+        {"the first item of the goods list", 44, 374, [](const Color32& c) { return c != Color32{0, 0, 0, 255}; }},
+        {"the gap between two goods items", 165, 374, [](const Color32& c) { return c == Color32{0, 0, 0, 255}; }},
+        {"the second goods item", 174, 374, [](const Color32& c) { return c != Color32{0, 0, 0, 255}; }},
     };
     for (const Case& c : cases) {
         const Color32 p = at(c.x, c.y);

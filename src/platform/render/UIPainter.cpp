@@ -12,6 +12,7 @@
 #include "platform/ui/EmojiTable.h"
 #include "platform/ui/GComponent.h"
 #include "platform/ui/GImage.h"
+#include "platform/ui/GList.h"
 #include "platform/ui/GLoader.h"
 #include "platform/ui/GTextField.h"
 #include "platform/ui/PackageItem.h"
@@ -155,8 +156,15 @@ void PaintAt(Canvas& canvas, const ui::GObject& object, float left, float top, f
         const float x1 = std::min(old.xMax(), rect.xMax()), y1 = std::min(old.yMax(), rect.yMax());
         if (x1 <= x0 || y1 <= y0) return;
         canvas.SetClip({x0, y0, x1 - x0, y1 - y0});
+        // A list's items stand in its content, which its scroll position moves under the view.
+        float scrollX = 0, scrollY = 0;
+        if (const auto* list = dynamic_cast<const ui::GList*>(component)) {
+            scrollX = list->scrollPane().posX();
+            scrollY = list->scrollPane().posY();
+        }
         for (const auto& child : component->children()) {
-            PaintAt(canvas, *child, left + child->x() * scale, top + child->y() * scale, scale, alpha, depth + 1);
+            PaintAt(canvas, *child, left + (child->x() - scrollX) * scale, top + (child->y() - scrollY) * scale, scale,
+                    alpha, depth + 1);
         }
         canvas.SetClip(old);
         return;

@@ -2,8 +2,9 @@
 // Draws a tree of UI objects: components (their children in order, clipped to the component),
 // images of image items (their rectangle of an atlas, nine-slice, filled in part), loaders
 // (their texture stretched to the loader, or their component), text fields with real glyphs
-// (the toolkit's emoji as their pictures), and progress bars (their bar child, whose width the
-// bar sets).
+// (the toolkit's emoji as their pictures), progress bars (their bar child, whose width the bar
+// sets) and lists (their items moved by the scroll position, clipped to the list like any
+// component).
 // Invisible objects are skipped and alpha multiplies down the tree. Graphs and groups have no
 // picture. Positions are design units, scaled to pixels by `scale`.
 

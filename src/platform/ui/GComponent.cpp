@@ -63,10 +63,13 @@ std::shared_ptr<GObject> GComponent::AddChildAt(const std::shared_ptr<GObject>& 
     if (auto old = child->parent()) {
         auto& siblings = old->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), child));
+        child->parent_.reset();
+        if (old.get() != this) old->HandleChildRemoved(*child);
     }
     index = std::clamp(index, 0, numChildren());
     children_.insert(children_.begin() + index, child);
     child->parent_ = std::static_pointer_cast<GComponent>(shared_from_this());
+    HandleChildAdded(*child);
     return child;
 }
 
@@ -84,6 +87,7 @@ std::shared_ptr<GObject> GComponent::RemoveChildAt(int index, bool dispose) {
     auto child = children_[index];
     children_.erase(children_.begin() + index);
     child->parent_.reset();
+    HandleChildRemoved(*child);
     if (dispose) child->Dispose();
     return child;
 }

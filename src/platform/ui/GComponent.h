@@ -73,8 +73,14 @@ protected:
     virtual void ConstructExtension(const PackageItem& /*item*/) {}
     // For classes bound to a package item, which take their members here.
     virtual void OnConstruct() {}
+    // A child came or went (by any of the add and remove calls), or changed its size: lists
+    // keep their layout and selection by these.
+    virtual void HandleChildAdded(GObject& /*child*/) {}
+    virtual void HandleChildRemoved(GObject& /*child*/) {}
+    virtual void HandleChildSizeChanged(GObject& /*child*/) {}
 
 private:
+    friend class GObject;
     bool IsAncestorOrSelf(const GObject* object) const;
 
     std::vector<std::shared_ptr<GObject>> children_;

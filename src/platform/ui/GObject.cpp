@@ -28,8 +28,13 @@ void GObject::SetXY(float x, float y) {
 }
 
 void GObject::SetSize(float width, float height) {
-    width_ = std::isfinite(width) ? std::max(0.0f, width) : 0.0f;
-    height_ = std::isfinite(height) ? std::max(0.0f, height) : 0.0f;
+    width = std::isfinite(width) ? std::max(0.0f, width) : 0.0f;
+    height = std::isfinite(height) ? std::max(0.0f, height) : 0.0f;
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    if (auto p = parent()) p->HandleChildSizeChanged(*this);
+    HandleSizeChanged();
 }
 
 void GObject::SetAlpha(float alpha) { alpha_ = std::isfinite(alpha) ? std::clamp(alpha, 0.0f, 1.0f) : 1.0f; }

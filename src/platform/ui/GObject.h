@@ -58,6 +58,10 @@ public:
     // Applies a child entry's own fields (position, size, text...) to the object built for it.
     virtual void Setup(const ChildDesc& desc);
 
+protected:
+    // After the size changed (the parent has been told already); lists lay out again here.
+    virtual void HandleSizeChanged() {}
+
 private:
     friend class GComponent;
     ObjectType type_;

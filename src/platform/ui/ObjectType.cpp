@@ -6,7 +6,7 @@
 namespace rook::ui {
 namespace {
 
-constexpr std::array<std::pair<ObjectType, std::string_view>, 9> kNames{{
+constexpr std::array<std::pair<ObjectType, std::string_view>, 10> kNames{{
     {ObjectType::Image, "image"},
     {ObjectType::Graph, "graph"},
     {ObjectType::Group, "group"},
@@ -16,6 +16,7 @@ constexpr std::array<std::pair<ObjectType, std::string_view>, 9> kNames{{
     {ObjectType::Component, "component"},
     {ObjectType::Button, "button"},
     {ObjectType::ProgressBar, "progressBar"},
+    {ObjectType::List, "list"},
 }};
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace rook::ui {
 
-enum class ObjectType { Image, Graph, Group, Text, TextInput, Loader, Component, Button, ProgressBar };
+enum class ObjectType { Image, Graph, Group, Text, TextInput, Loader, Component, Button, ProgressBar, List };
 
 std::string_view ObjectTypeName(ObjectType type);
 std::optional<ObjectType> ParseObjectType(std::string_view name);

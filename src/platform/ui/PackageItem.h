@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ListLayout.h"
 #include "platform/ui/ObjectType.h"
 
 namespace rook::ui {
@@ -26,6 +27,24 @@ struct Fill {
     float amount = 1;
 };
 
+// An item a list entry declares: built from `url` (the list's default item when empty).
+struct ListItemDesc {
+    std::string url;
+    std::string name;
+    std::string title;  // buttons
+};
+
+struct ListDesc {
+    ListLayoutType layout = ListLayoutType::SingleColumn;
+    int lineGap = 0, columnGap = 0, lineCount = 0, columnCount = 0;
+    AlignType align = AlignType::Left;
+    VertAlignType verticalAlign = VertAlignType::Top;
+    ListSelectionMode selectionMode = ListSelectionMode::Single;
+    std::string defaultItem;  // a ui:// URL
+    bool isVirtual = false;
+    std::vector<ListItemDesc> items;
+};
+
 struct ChildDesc {
     ObjectType type = ObjectType::Image;
     std::string name;
@@ -38,6 +57,7 @@ struct ChildDesc {
     std::string url;  // loaders
     std::optional<double> value, min, max;  // progress bars
     Fill fill;  // images and loaders
+    ListDesc list;  // lists
 };
 
 struct ControllerDesc {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -101,7 +102,76 @@ PackageItemType ItemType(const std::string& name, const std::string& where) {
     Fail(where, "unknown item type \"" + name + "\"");
 }
 
-ChildDesc ReadChild(const json& value, const std::string& where) {
+// A whole number within [lo, hi].
+int Whole(const json& object, const char* key, int lo, int hi, const std::string& where) {
+    const double v = Number(object, key, 0, where);
+    if (!(v >= lo && v <= hi) || v != static_cast<int>(v)) {
+        Fail(where, std::string("\"") + key + "\" must be a whole number within " + std::to_string(lo) + ".." +
+                        std::to_string(hi));
+    }
+    return static_cast<int>(v);
+}
+
+template <typename E, std::size_t N>
+E Choice(const json& object, const char* key, const std::pair<const char*, E> (&names)[N], const std::string& where) {
+    const std::string name = Text(object, key, where);
+    if (name.empty()) return names[0].second;
+    for (const auto& [n, e] : names) {
+        if (name == n) return e;
+    }
+    Fail(where, std::string("unknown ") + key + " \"" + name + "\"");
+}
+
+// A bare item id names an item of this package.
+std::string ItemUrl(const std::string& ref, const std::string& packageId) {
+    if (ref.empty() || ref.starts_with("ui://")) return ref;
+    return "ui://" + packageId + ref;
+}
+
+constexpr const char* kListKeys[] = {"layout", "lineGap", "columnGap", "lineCount", "columnCount", "align",
+                                     "verticalAlign", "selectionMode", "defaultItem", "virtual", "items"};
+
+ListDesc ReadList(const json& value, const std::string& where, const std::string& packageId) {
+    static constexpr std::pair<const char*, ListLayoutType> kLayouts[] = {
+        {"column", ListLayoutType::SingleColumn},
+        {"row", ListLayoutType::SingleRow},
+        {"flowHorizontal", ListLayoutType::FlowHorizontal},
+        {"flowVertical", ListLayoutType::FlowVertical},
+        {"pagination", ListLayoutType::Pagination}};
+    static constexpr std::pair<const char*, AlignType> kAligns[] = {
+        {"left", AlignType::Left}, {"center", AlignType::Center}, {"right", AlignType::Right}};
+    static constexpr std::pair<const char*, VertAlignType> kVertAligns[] = {
+        {"top", VertAlignType::Top}, {"middle", VertAlignType::Middle}, {"bottom", VertAlignType::Bottom}};
+    static constexpr std::pair<const char*, ListSelectionMode> kModes[] = {
+        {"single", ListSelectionMode::Single}, {"multiple", ListSelectionMode::Multiple},
+        {"none", ListSelectionMode::None}};
+    ListDesc list;
+    list.layout = Choice(value, "layout", kLayouts, where);
+    list.lineGap = Whole(value, "lineGap", -10000, 10000, where);
+    list.columnGap = Whole(value, "columnGap", -10000, 10000, where);
+    list.lineCount = Whole(value, "lineCount", 0, 10000, where);
+    list.columnCount = Whole(value, "columnCount", 0, 10000, where);
+    list.align = Choice(value, "align", kAligns, where);
+    list.verticalAlign = Choice(value, "verticalAlign", kVertAligns, where);
+    list.selectionMode = Choice(value, "selectionMode", kModes, where);
+    list.defaultItem = ItemUrl(Text(value, "defaultItem", where), packageId);
+    list.isVirtual = Flag(value, "virtual", false, where);
+    const json& items = Array(value, "items", where);
+    if (list.isVirtual && !items.empty()) Fail(where, "a virtual list has no declared \"items\"");
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string at = where + " list item " + std::to_string(i);
+        RequireObject(items[i], at);
+        ListItemDesc item;
+        item.url = ItemUrl(Text(items[i], "url", at), packageId);
+        item.name = Text(items[i], "name", at);
+        item.title = Text(items[i], "title", at);
+        if (item.url.empty() && list.defaultItem.empty()) Fail(at, "no \"url\" and the list has no \"defaultItem\"");
+        list.items.push_back(std::move(item));
+    }
+    return list;
+}
+
+ChildDesc ReadChild(const json& value, const std::string& where, const std::string& packageId) {
     RequireObject(value, where);
     ChildDesc child;
     std::string type = Text(value, "type", where, true);
@@ -132,6 +202,13 @@ ChildDesc ReadChild(const json& value, const std::string& where) {
         Fail(where, "fill is for image and loader children only");
     }
     if (fills) child.fill = ReadFill(value, where);
+    if (child.type == ObjectType::List) {
+        child.list = ReadList(value, where, packageId);
+    } else {
+        for (const char* key : kListKeys) {
+            if (value.contains(key)) Fail(where, std::string("\"") + key + "\" is for list children only");
+        }
+    }
     return child;
 }
 
@@ -236,7 +313,7 @@ std::shared_ptr<PackageItem> ReadItem(const json& value, const std::string& wher
     std::set<std::string> childNames;
     const json& children = Array(value, "children", at);
     for (std::size_t i = 0; i < children.size(); ++i) {
-        item->children.push_back(ReadChild(children[i], at + " child " + std::to_string(i)));
+        item->children.push_back(ReadChild(children[i], at + " child " + std::to_string(i), package.id));
         childNames.insert(item->children.back().name);
     }
     const json& controllers = Array(value, "controllers", at);

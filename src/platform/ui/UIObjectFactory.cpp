@@ -5,6 +5,7 @@
 #include "platform/engine/device/Console.h"
 #include "platform/ui/GButton.h"
 #include "platform/ui/GImage.h"
+#include "platform/ui/GList.h"
 #include "platform/ui/GLoader.h"
 #include "platform/ui/GProgressBar.h"
 #include "platform/ui/GTextInput.h"
@@ -70,6 +71,7 @@ std::shared_ptr<GObject> UIObjectFactory::NewObject(ObjectType type) {
         case ObjectType::Component: return std::make_shared<GComponent>();
         case ObjectType::Button: return std::make_shared<GButton>();
         case ObjectType::ProgressBar: return std::make_shared<GProgressBar>();
+        case ObjectType::List: return std::make_shared<GList>();
     }
     return std::make_shared<GImage>();
 }

@@ -1,6 +1,6 @@
 // The UI toolkit's script face, walked from Lua against docs/lua/ui.md, and driven from Lua as
 // the game's scripts drive it: a package's component, its children, a button's click, a
-// controller, a progress bar, a window.
+// controller, a progress bar, a window. Lists have their own tests (wrap_GList_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,7 @@ constexpr const char* kPanel = R"({"id": "pnl1", "name": "Panel", "items": [
    "children": [{"type": "text", "name": "title"}]},
   {"id": "bar", "name": "Bar", "type": "component", "extension": "progressBar", "width": 100,
    "children": [{"type": "image", "name": "bar", "width": 100}]},
+  {"id": "row", "name": "Row", "type": "component", "width": 100, "height": 20},
   {"id": "m", "name": "Main", "type": "component", "width": 400, "height": 300,
    "children": [
      {"type": "text", "name": "label", "text": "hello"},
@@ -34,7 +35,8 @@ constexpr const char* kPanel = R"({"id": "pnl1", "name": "Panel", "items": [
      {"type": "loader", "name": "pic"},
      {"type": "image", "name": "icon"},
      {"type": "graph", "name": "shape"},
-     {"type": "group", "name": "group"}],
+     {"type": "group", "name": "group"},
+     {"type": "list", "name": "list", "width": 100, "height": 60, "defaultItem": "row", "items": [{}, {}]}],
    "controllers": [{"name": "tab", "pages": ["a", "b", "c"]}],
    "transitions": [{"name": "fade", "steps": [{"time": 0.5, "property": "alpha", "value": 0}]}]}
 ]})";
@@ -74,10 +76,14 @@ TEST_F(UIFaceTest, EveryMemberOfTheReferenceIsFoundWithItsKind) {
             {"UIPackage", "UIPackage.GetByName('Panel')"},
             {"UBBParser", "UBBParser()"},
             {"Emoji", "emoji"},
+            {"GList", "main:GetChild('list')"},
+            {"ScrollPane", "main:GetChild('list').scrollPane"},
+            {"ItemEventListener", "main:GetChild('list').onClickItem"},
         },
         {"EventListener", "GObject", "GImage", "GGraph", "GGroup", "GComponent", "GButton", "GTextField", "GTextInput",
          "GLoader", "NTexture", "GProgressBar", "Controller", "Transition", "GRoot", "Window", "UIPackage", "UBBParser",
-         "Emoji"});
+         "Emoji", "GList", "ScrollPane", "ItemEventListener", "ListLayoutType", "ListSelectionMode", "AlignType",
+         "VertAlignType"});
     for (const auto& p : problems) ADD_FAILURE() << p;
 }
 
