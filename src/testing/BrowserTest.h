@@ -3,10 +3,11 @@
 // has answered, and the check that a test leaves no browser process behind.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -23,7 +24,8 @@ inline constexpr const char* kNoBrowser =
 
 // Runs frames until `done` holds or `seconds` of real time passed, resting a moment between
 // frames so the virtual clock does not spin while the browser works. True when `done` held.
-inline bool RunFramesUntil(const std::function<bool()>& done, double seconds = 20) {
+// The limit is generous: a browser starting cold on a loaded machine takes many seconds.
+inline bool RunFramesUntil(const std::function<bool()>& done, double seconds = 60) {
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > giveUp) return false;
@@ -42,6 +44,24 @@ inline void RunFramesFor(double seconds) {
     }
 }
 
+// A file of /proc/<pid>/; "" when the process went meanwhile (its files then fail to read,
+// which a stream would throw on).
+inline std::string ReadProcFile(const std::string& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) text.clear();
+        if (n <= 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
 // One process of /proc: its id, parent, process group and state letter.
 struct ProcessInfo {
     int pid = 0;
@@ -58,8 +78,7 @@ inline std::vector<ProcessInfo> Processes() {
     while (dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in("/proc/" + name + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string stat = ReadProcFile("/proc/" + name + "/stat");
         const size_t open = stat.find('('), close = stat.rfind(')');
         if (open == std::string::npos || close == std::string::npos) continue;
         ProcessInfo p;
@@ -92,11 +111,23 @@ inline std::vector<ProcessInfo> ProcessesMentioning(const std::string& text) {
     if (text.empty()) return found;
     for (const auto& p : Processes()) {
         if (p.state == 'Z') continue;
-        std::ifstream in("/proc/" + std::to_string(p.pid) + "/cmdline");
-        std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string cmdline = ReadProcFile("/proc/" + std::to_string(p.pid) + "/cmdline");
         if (cmdline.find(text) != std::string::npos) found.push_back(p);
     }
     return found;
+}
+
+// A stopped browser's group is killed at once, but on a busy machine its members take a
+// moment to go: what `find` still finds after up to `seconds`.
+inline std::vector<ProcessInfo> WaitUntilGone(const std::function<std::vector<ProcessInfo>()>& find,
+                                              double seconds = 20) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto left = find();
+    while (!left.empty() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        left = find();
+    }
+    return left;
 }
 
 inline std::string Describe(const std::vector<ProcessInfo>& processes) {

@@ -9,6 +9,7 @@
 
 #include "lua/ui/InGameWebView.h"
 #include "lua/ui/WebPageUrl.h"
+#include "platform/engine/device/Screen.h"
 #include "platform/engine/scene/GameObject.h"
 #include "platform/engine/time/Engine.h"
 #include "platform/render/ImageWriter.h"
@@ -79,6 +80,11 @@ protected:
             r.headers.push_back({"Content-Type", "text/html"});
             r.body = "<html><body><script>rookCall('hi there')</script></body></html>";
         });
+        server.Handle("GET", "/size", [](const engine::TestHttpRequest&, engine::TestHttpResponse& r) {
+            r.headers.push_back({"Content-Type", "text/html"});
+            r.body = "<html><body><script>const say = e => rookCall(e.type + ' ' + innerWidth + 'x' + innerHeight);"
+                     "addEventListener('load', say); addEventListener('resize', say)</script></body></html>";
+        });
         server.Handle("GET", "/hook", [](const engine::TestHttpRequest&, engine::TestHttpResponse& r) {
             r.headers.push_back({"Content-Type", "text/html"});
             r.body = "<html><body>hook</body></html>";
@@ -93,7 +99,7 @@ protected:
         webview::Browser::SetProgram(program);
         InGameWebView::Instance.reset();
         ContentTest::TearDown();
-        const auto left = testing::LeftoverBrowserProcesses(group);
+        const auto left = testing::WaitUntilGone([&] { return testing::LeftoverBrowserProcesses(group); });
         EXPECT_TRUE(left.empty()) << testing::Describe(left);
     }
 
@@ -155,6 +161,24 @@ TEST_F(InGameWebViewTest, StartsHiddenAsTheInstanceAndLogsAPagesLifeInOrder) {
     EXPECT_FALSE(view->webViewObject->GetVisibility());
     view->OpenUrl(true, 10, 20, 30, 40);
     EXPECT_EQ(view->webViewObject->marginTop(), 0);
+}
+
+TEST_F(InGameWebViewTest, OpeningTheShownViewAgainWithOtherMarginsLoadsThePageAtThem) {
+    if (!hasBrowser) GTEST_SKIP() << testing::kNoBrowser;
+    engine::Screen::SetResolution(800, 600);
+    auto view = MakeView();
+    view->SetUrl(server.Url("/size"));
+    view->OpenUrl(false, 100, 50, 20, 30);
+    ExpectLogged("CallFromJS[load 680x520]");
+    // The view is live and shown (its picture taken again and again) when a script opens it
+    // again with other margins.
+    {
+        std::lock_guard<std::mutex> hold(linesLock);
+        lines.clear();
+    }
+    view->OpenUrl(false, 0, 100, 0, 0);
+    ExpectLogged("CallFromJS[load 800x500]");
+    EXPECT_FALSE(Logged("CallFromJS[load 680x520]")) << AllLines();
 }
 
 TEST_F(InGameWebViewTest, APageAskingForAHookedUrlIsLoggedAndStays) {
@@ -263,7 +287,8 @@ TEST_F(InGameWebViewTest, ABrowserKilledMidRunIsReplacedByTheNextOpen) {
     pgid = webview::Browser::Current()->pid();
     EXPECT_NE(pgid, first);
     // The new browser is ours; nothing of the killed one's group is left.
-    EXPECT_TRUE(testing::LeftoverBrowserProcesses(first, false).empty());
+    const auto left = testing::WaitUntilGone([&] { return testing::LeftoverBrowserProcesses(first, false); });
+    EXPECT_TRUE(left.empty()) << testing::Describe(left);
 }
 
 TEST_F(InGameWebViewTest, OpenUrlMakesTheViewAgainWhenItsObjectIsGone) {

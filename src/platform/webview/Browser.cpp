@@ -34,7 +34,9 @@ std::string DefaultProgram() {
 
 struct Settings {
     std::string program = DefaultProgram();
-    std::chrono::milliseconds timeout{10000};
+    // Only a browser that hangs needs it (one that dies closes its pipe): a browser starting
+    // cold on a busy machine takes well over ten seconds to open its first page.
+    std::chrono::milliseconds timeout{30000};
     bool toldMissing = false;
     bool startFailed = false;  // the program ran but exited before it ever answered
     bool exitHookInstalled = false;

@@ -112,18 +112,33 @@ void WebViewObject::Update() {
 }
 
 void WebViewObject::CapturePicture() {
-    if (capturing_ || !ready()) return;
+    if (!ready()) return;
+    if (capturing_ || metricsPending_ > 0 || metricsWanted_) {
+        // Pictures and size changes take turns (see ApplyMetrics): this one is taken when the
+        // one before it, or the new size, is in.
+        captureAgain_ = true;
+        return;
+    }
+    captureAgain_ = false;
     capturing_ = true;
     lastCapture_ = std::chrono::steady_clock::now();
     std::weak_ptr<WebViewObject> weak = self_;
-    Command("Page.captureScreenshot", {{"format", "png"}}, [weak](const json& result, const std::string& error) {
+    const int capture = ++capture_;
+    Command("Page.captureScreenshot", {{"format", "png"}}, [weak, capture](const json& result, const std::string& error) {
         auto self = weak.lock();
-        if (!self) return;
+        // A picture given up on (its document went, or its page) is nobody's any more.
+        if (!self || self->capture_ != capture || !self->capturing_) return;
         self->capturing_ = false;
-        if (!error.empty()) return;
-        std::string why;
-        if (auto image = engine::ImageCodec::Decode(Base64Decode(Text(result, "data")), why)) {
-            self->picture_ = std::move(*image);
+        if (error.empty()) {
+            std::string why;
+            if (auto image = engine::ImageCodec::Decode(Base64Decode(Text(result, "data")), why)) {
+                self->picture_ = std::move(*image);
+            }
+        }
+        if (self->metricsWanted_) {
+            self->ApplyMetrics();
+        } else if (self->captureAgain_) {
+            self->CapturePicture();
         }
     });
 }
@@ -143,8 +158,14 @@ bool WebViewObject::Open() {
     targetId_.clear();
     sessionId_.clear();
     errorLoader_.clear();
+    ++page_;
     metricsPending_ = 0;
+    metricsWanted_ = false;
+    sentMetrics_ = json();
     afterMetrics_.clear();
+    capturing_ = false;
+    ++capture_;
+    captureAgain_ = false;
     std::weak_ptr<WebViewObject> weak = self_;
     subscription_ = browser->Subscribe([weak](const std::string& method, const json& params, const std::string& session) {
         auto self = weak.lock();
@@ -211,7 +232,7 @@ bool WebViewObject::Open() {
                 {"Page.setLifecycleEventsEnabled", {{"enabled", true}}},
                 {"Runtime.enable", json::object()},
                 {"Runtime.addBinding", {{"name", std::string(kBindingName)}}},
-                {"Emulation.setDeviceMetricsOverride", self->Metrics()},
+                {"Emulation.setDeviceMetricsOverride", self->sentMetrics_ = self->Metrics()},
             };
             *setupLeft = static_cast<int>(std::size(setup));
             for (const auto& [method, params] : setup) self->Command(method, params, done);
@@ -293,7 +314,12 @@ void WebViewObject::SetMargins(int left, int top, int right, int bottom) {
     top_ = std::clamp(top, 0, std::max(0, engine::Screen::height()));
     right_ = std::clamp(right, 0, std::max(0, engine::Screen::width()));
     bottom_ = std::clamp(bottom, 0, std::max(0, engine::Screen::height()));
-    if (ready()) ApplyMetrics();
+    if (ready()) {
+        ApplyMetrics();
+    } else if (state_ == PageState::Opening) {
+        // The page's setup may have gone out with the old size already.
+        WhenReady([this] { ApplyMetrics(); });
+    }
 }
 
 json WebViewObject::Metrics() const {
@@ -303,21 +329,47 @@ json WebViewObject::Metrics() const {
 }
 
 void WebViewObject::ApplyMetrics() {
+    // A picture of the page is taken at the size the page had when it was asked for, and
+    // when it is done the browser puts that size back: a size sent meanwhile would be undone
+    // (the page hears a resize to its old size, and later loads are laid out at it). So the
+    // new size waits for the picture in flight, and no picture starts while it is on its way.
+    if (capturing_) {
+        metricsWanted_ = true;
+        return;
+    }
+    metricsWanted_ = false;
+    json metrics = Metrics();
+    if (metrics == sentMetrics_) {
+        // The page has that size, or it is on its way.
+        if (metricsPending_ == 0) MetricsSettled();
+        return;
+    }
+    sentMetrics_ = metrics;
     ++metricsPending_;
     std::weak_ptr<WebViewObject> weak = self_;
-    Command("Emulation.setDeviceMetricsOverride", Metrics(), [weak](const json&, const std::string&) {
+    const int page = page_;
+    Command("Emulation.setDeviceMetricsOverride", std::move(metrics), [weak, page](const json&, const std::string& error) {
         auto self = weak.lock();
-        if (!self || self->metricsPending_ == 0 || --self->metricsPending_ > 0) return;
-        auto waiting = std::move(self->afterMetrics_);
-        self->afterMetrics_.clear();
-        for (auto& op : waiting) op();
+        // A reply for a page that was replaced since must not release what waits on this one.
+        if (!self || self->page_ != page || self->metricsPending_ == 0) return;
+        if (!error.empty()) Console::Warning("WebView: the page could not be resized: " + error);
+        if (--self->metricsPending_ == 0) self->MetricsSettled();
     });
+}
+
+void WebViewObject::MetricsSettled() {
+    const int page = page_;
+    auto waiting = std::move(afterMetrics_);
+    afterMetrics_.clear();
+    for (auto& op : waiting) op();
+    if (page_ == page && captureAgain_) CapturePicture();
 }
 
 void WebViewObject::AfterMetrics(std::function<void()> op) {
     // The browser runs Emulation and Page commands in any order: a page loaded while its new
-    // size is on the way would be laid out at the old one.
-    if (metricsPending_ == 0) return op();
+    // size is on the way (or still waiting for a picture to be in) would be laid out at the
+    // old one.
+    if (metricsPending_ == 0 && !metricsWanted_) return op();
     afterMetrics_.push_back(std::move(op));
 }
 
@@ -398,12 +450,21 @@ void WebViewObject::OnEvent(const std::string& method, const json& params) {
             url_ = Text(*frame, "url");
             errorLoader_.clear();
         }
+        if (capturing_) {
+            // The browser never answers a picture whose document was replaced while it was
+            // being taken: it is given up, and what waited for it goes on.
+            capturing_ = false;
+            ++capture_;
+            captureAgain_ = true;
+            if (metricsWanted_) ApplyMetrics();
+        }
     } else if (method == "Page.lifecycleEvent") {
         // The blank page a view starts on was never asked for: its load is nobody's.
         if (!mainFrame || Text(params, "name") != "load" || url_.empty()) return;
         if (!errorLoader_.empty() && Text(params, "loaderId") == errorLoader_) return;
         ApplyTextZoom();
-        capturing_ = false;
+        // A picture already on its way may show the document before this one: another
+        // follows it.
         CapturePicture();
         Report(callbacks_.loaded, url_);
     } else if (method == "Runtime.bindingCalled") {

@@ -104,6 +104,7 @@ private:
     nlohmann::json Metrics() const;
     void ApplyMetrics();
     void AfterMetrics(std::function<void()> op);
+    void MetricsSettled();
     void ApplyTextZoom();
     void Step(int delta);
     void Report(const std::function<void(const std::string&)>& callback, const std::string& text);
@@ -125,7 +126,10 @@ private:
     int textZoom_ = 100;
     bool textZoomApplied_ = false;  // a zoom other than 100 was ever applied to the page
     int metricsPending_ = 0;        // size changes sent and not yet answered
+    bool metricsWanted_ = false;    // a size change waits for the picture in flight
+    nlohmann::json sentMetrics_;    // the size last sent to the page
     std::vector<std::function<void()>> afterMetrics_;
+    int page_ = 0;                  // which page of this view the replies in flight are for
 
     std::string url_;
     std::string errorLoader_;        // the document on show is the error page of this load
@@ -133,6 +137,8 @@ private:
     bool reloadAsked_ = false;       // the next reload navigation is ours, not an error page's retry
     engine::DecodedImage picture_;
     bool capturing_ = false;
+    bool captureAgain_ = false;      // a picture was asked for while it could not be taken
+    int capture_ = 0;                // the picture on its way; the answers of others are ignored
     std::chrono::steady_clock::time_point lastCapture_{};
     std::weak_ptr<WebViewObject> self_;  // replies and events that outlive us find nothing
 };

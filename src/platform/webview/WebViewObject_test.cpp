@@ -85,20 +85,11 @@ protected:
         EngineTest::TearDown();  // the engine's Shutdown stops the browser
         server.Stop();
         Browser::SetProgram(program);
-        // The group is killed at once; on a busy machine its members take a moment to go.
-        auto left = testing::LeftoverBrowserProcesses(group);
-        for (int i = 0; i < 250 && !left.empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            left = testing::LeftoverBrowserProcesses(group);
-        }
+        const auto left = testing::WaitUntilGone([&] { return testing::LeftoverBrowserProcesses(group); });
         EXPECT_TRUE(left.empty()) << testing::Describe(left);
         if (!profile.empty()) {
             EXPECT_FALSE(std::filesystem::exists(profile)) << profile;
-            auto helpers = testing::ProcessesMentioning(profile);
-            for (int i = 0; i < 250 && !helpers.empty(); ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                helpers = testing::ProcessesMentioning(profile);
-            }
+            const auto helpers = testing::WaitUntilGone([&] { return testing::ProcessesMentioning(profile); });
             EXPECT_TRUE(helpers.empty()) << testing::Describe(helpers);
         }
     }
@@ -120,13 +111,17 @@ protected:
     bool SawPrefix(const std::string& prefix) const {
         return std::any_of(events.begin(), events.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
     }
-    // Waits for `event`, then forgets what came so far.
+    // Waits for `event`.
     void Expect(const std::string& event) {
         EXPECT_TRUE(RunFramesUntil([&] { return Saw(event); })) << "no " << event << "; saw:\n" << Events();
     }
+    // What came from the view so far, and what it said in the log (why a page did not come).
     std::string Events() const {
         std::string out;
         for (const auto& e : events) out += "  " + e + "\n";
+        for (auto type : {engine::LogType::Error, engine::LogType::Warning}) {
+            for (const auto& line : Logged(type)) out += "  log: " + line + "\n";
+        }
         return out;
     }
 
@@ -216,20 +211,45 @@ TEST_F(WebViewTest, AHookedUrlIsHandedOverAndThePageStays) {
 
 TEST_F(WebViewTest, MarginsLeaveTheRestOfTheScreenToThePage) {
     auto view = MakeView();
+    const std::string url = server.Url("/size");
     view->SetMargins(100, 50, 20, 30);
-    view->LoadURL(server.Url("/size"));
+    view->LoadURL(url);
     Expect("message:680x520");
     // Past the screen or below zero a margin is cut to what there is.
     view->SetMargins(-5, 0, 0, 10000);
     EXPECT_EQ(view->marginLeft(), 0);
     EXPECT_EQ(view->marginBottom(), 600);
-    // The browser applies a new size to a live page on its own time: the page hears it as a
-    // resize, and a page loaded after it is laid out at it.
-    view->SetMargins(0, 100, 0, 0);
-    Expect("message:800x500");
-    events.clear();
-    view->Reload();
-    Expect("message:800x500");
+    // New margins on a live page: the page hears its new size as a resize, and a reload after
+    // it is laid out at it and stays at it. A shown view's picture is taken again and again,
+    // so new margins meet a picture on its way (and one is on its way right after each load).
+    view->SetVisibility(true);
+    const struct {
+        int left, top, right, bottom;
+        int width, height;
+    } cases[] = {
+        {0, 100, 0, 0, 800, 500},
+        {10, 0, 30, 0, 760, 600},
+        {0, 0, 0, 599, 800, 1},
+        {100, 50, 20, 30, 680, 520},
+    };
+    for (const auto& c : cases) {
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        SCOPED_TRACE(size);
+        events.clear();
+        view->SetMargins(c.left, c.top, c.right, c.bottom);
+        Expect("message:" + size);
+        events.clear();
+        view->Reload();
+        Expect("loaded:" + url);
+        EXPECT_TRUE(Saw("message:" + size)) << Events();
+        // The picture taken after the load is in once it has the page's size; a picture of the
+        // old size put back afterwards would show in the page's own answer.
+        EXPECT_TRUE(RunFramesUntil([&] {
+            return view->picture().width == c.width && view->picture().height == c.height;
+        })) << view->picture().width << "x" << view->picture().height;
+        view->EvaluateJS("rookCall('now ' + innerWidth + 'x' + innerHeight)");
+        Expect("message:now " + size);
+    }
 }
 
 TEST_F(WebViewTest, AShownViewIsInTheScreenshotAtItsMargins) {
@@ -292,7 +312,8 @@ TEST_F(WebViewTest, ABrowserKilledMidRunIsReplacedByTheNextLoad) {
     const pid_t first = Browser::Current()->pid();
     ASSERT_EQ(::kill(-first, SIGKILL), 0);
     ASSERT_TRUE(RunFramesUntil([] { return Browser::Current() == nullptr; })) << "the dead browser was not noticed";
-    EXPECT_TRUE(testing::LeftoverBrowserProcesses(first).empty()) << testing::Describe(testing::LeftoverBrowserProcesses(first));
+    const auto left = testing::WaitUntilGone([&] { return testing::LeftoverBrowserProcesses(first); });
+    EXPECT_TRUE(left.empty()) << testing::Describe(left);
     EXPECT_EQ(CountLogged(engine::LogType::Warning, "the browser exited"), 1);
 
     events.clear();
@@ -375,7 +396,7 @@ TEST_F(WebViewTest, ARunThatIsKilledTakesItsBrowserWithIt) {
     ::kill(run, SIGKILL);
     ::waitpid(run, nullptr, 0);
     ASSERT_TRUE(up) << "the killed run did not start a browser";
-    EXPECT_TRUE(RunFramesUntil([&] { return testing::ProcessesMentioning(profile).empty(); }, 10))
+    EXPECT_TRUE(RunFramesUntil([&] { return testing::ProcessesMentioning(profile).empty(); }))
         << testing::Describe(testing::ProcessesMentioning(profile));
     // The next run's browser removes what the killed one left. (Another test process that
     // starts a browser meanwhile may have removed it already: the cleanup is machine-wide.)
