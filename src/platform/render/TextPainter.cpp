@@ -62,6 +62,15 @@ void TextPainter::Draw(Canvas& canvas, Font& font, std::string_view text, float 
         }
         const float advance = advanceOf(i);
         if (pen + advance > box.width && i > start) {
+            // The space the line breaks at belongs to neither line: at the start of the next it
+            // would push that line off its alignment.
+            if (cps[i] == U' ') {
+                lines.emplace_back(start, i);
+                start = i + 1;
+                pen = 0;
+                lastSpace = std::string::npos;
+                continue;
+            }
             std::size_t cut = lastSpace != std::string::npos ? lastSpace : i;
             lines.emplace_back(start, cut);
             start = lastSpace != std::string::npos ? lastSpace + 1 : i;
@@ -81,10 +90,28 @@ void TextPainter::Draw(Canvas& canvas, Font& font, std::string_view text, float 
     const float x1 = std::min(old.xMax(), boxRect.xMax()), y1 = std::min(old.yMax(), boxRect.yMax());
     canvas.SetClip({x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)});
 
-    float baseline = box.top + font.ascent(size);
+    // What is left of the box past the content, shared out by the alignment; never negative.
+    auto offset = [](float room, int share) { return room > 0 ? room * static_cast<float>(share) / 2 : 0.0f; };
+    const int shareX = box.align == ui::AlignType::Center ? 1 : box.align == ui::AlignType::Right ? 2 : 0;
+    const int shareY = box.verticalAlign == ui::VertAlignType::Middle   ? 1
+                       : box.verticalAlign == ui::VertAlignType::Bottom ? 2
+                                                                        : 0;
+    // The last line ends at its descent: the gap below a line only separates it from the next.
+    const float blockHeight =
+        static_cast<float>(lines.size() - 1) * lineHeight + font.ascent(size) - font.descent(size);
+    auto lineWidth = [&](std::size_t first, std::size_t end) {
+        float width = 0;
+        for (std::size_t i = first; i < end; ++i) {
+            width += advanceOf(i);
+            if (i + 1 < end && !picture[i] && !picture[i + 1]) width += font.Kerning(cps[i], cps[i + 1], size);
+        }
+        return width;
+    };
+
+    float baseline = box.top + offset(box.height - blockHeight, shareY) + font.ascent(size);
     for (const auto& [first, end] : lines) {
         if (baseline - font.ascent(size) > box.top + box.height) break;
-        float x = box.left;
+        float x = box.left + (shareX == 0 ? 0.0f : offset(box.width - lineWidth(first, end), shareX));
         for (std::size_t i = first; i < end; ++i) {
             if (picture[i]) {
                 const float lineTop = baseline - font.ascent(size);

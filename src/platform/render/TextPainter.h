@@ -1,8 +1,10 @@
 #pragma once
 // Lays text out and draws its glyphs: UTF-8, lines broken at "\n" and, when a line would run past
-// the box, at the last space (or anywhere in a word longer than the box), left-aligned from the
-// top of the box, clipped to it. Code points that stand for pictures (emoji) take the place of
-// their glyphs, as high as a line.
+// the box, at the last space (or anywhere in a word longer than the box), clipped to the box.
+// Each line sits left, centred or right by its own width; the block of lines sits at the top,
+// middle or bottom by its height. A line wider (a block taller) than the box starts at its left
+// (top) edge whatever the alignment, so the start of the text is what stays in view. Code points
+// that stand for pictures (emoji) take the place of their glyphs, as high as a line.
 
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "platform/engine/math/Color.h"
 #include "platform/engine/math/Rect.h"
+#include "platform/ui/ListLayout.h"
 
 namespace rook::render {
 
@@ -20,6 +23,8 @@ class Font;
 struct TextBox {
     float left = 0, top = 0;  // pixels, from the top-left corner of the target
     float width = 0, height = 0;
+    ui::AlignType align = ui::AlignType::Left;
+    ui::VertAlignType verticalAlign = ui::VertAlignType::Top;
 };
 
 // The pictures that some code points of a text stand for.

@@ -146,7 +146,8 @@ void PaintAt(Canvas& canvas, const ui::GObject& object, float left, float top, f
         engine::Color color = UIPainter::TextColor();
         color.a *= alpha;
         const EmojiPictures emoji(alpha);
-        TextPainter::Draw(canvas, *font, text->text(), size, {left, top, w, h}, color,
+        const TextBox box{left, top, w, h, text->align(), text->verticalAlign()};
+        TextPainter::Draw(canvas, *font, text->text(), size, box, color,
                           ui::EmojiTable::Shared().empty() ? nullptr : &emoji);
         return;
     }

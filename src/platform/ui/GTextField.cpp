@@ -9,6 +9,8 @@ void GTextField::Setup(const ChildDesc& desc) {
     GObject::Setup(desc);
     text_ = Translations::Translate(desc.textKey, desc.text);
     font_ = desc.font;
+    align_ = desc.textAlign;
+    verticalAlign_ = desc.textVerticalAlign;
 }
 
 }  // namespace rook::ui

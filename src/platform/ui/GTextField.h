@@ -1,9 +1,11 @@
 #pragma once
-// A text field: its text and font name. Headless, the text is kept, not laid out.
+// A text field: its text, font name and where its lines sit in its box. Headless, the text is
+// kept, not laid out; the renderer places it by `align` and `verticalAlign`.
 
 #include <string>
 
 #include "platform/ui/GObject.h"
+#include "platform/ui/ListLayout.h"
 
 namespace rook::ui {
 
@@ -16,6 +18,12 @@ public:
     // The registered font name; "" is the default font.
     const std::string& font() const { return font_; }
     void SetFont(std::string font) { font_ = std::move(font); }
+    // Each line by its own width: left, centred or right in the box.
+    AlignType align() const { return align_; }
+    void SetAlign(AlignType align) { align_ = align; }
+    // The block of lines by its height: top, middle or bottom of the box.
+    VertAlignType verticalAlign() const { return verticalAlign_; }
+    void SetVerticalAlign(VertAlignType align) { verticalAlign_ = align; }
 
     void Setup(const ChildDesc& desc) override;
 
@@ -25,6 +33,8 @@ protected:
 private:
     std::string text_;
     std::string font_;
+    AlignType align_ = AlignType::Left;
+    VertAlignType verticalAlign_ = VertAlignType::Top;
 };
 
 }  // namespace rook::ui

@@ -54,6 +54,8 @@ struct ChildDesc {
     std::string text;  // text fields; the title of a button
     std::string textKey;  // the string name its translated text is installed under (Translations)
     std::string font;
+    AlignType textAlign = AlignType::Left;  // text fields
+    VertAlignType textVerticalAlign = VertAlignType::Top;
     std::string url;  // loaders
     std::optional<double> value, min, max;  // progress bars
     Fill fill;  // images and loaders

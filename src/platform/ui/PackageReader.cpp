@@ -128,8 +128,14 @@ std::string ItemUrl(const std::string& ref, const std::string& packageId) {
     return "ui://" + packageId + ref;
 }
 
-constexpr const char* kListKeys[] = {"layout", "lineGap", "columnGap", "lineCount", "columnCount", "align",
-                                     "verticalAlign", "selectionMode", "defaultItem", "virtual", "items"};
+constexpr const char* kListKeys[] = {"layout",       "lineGap",       "columnGap", "lineCount", "columnCount",
+                                     "selectionMode", "defaultItem", "virtual",   "items"};
+
+// Lists place their content by these, text fields their lines.
+constexpr std::pair<const char*, AlignType> kAligns[] = {
+    {"left", AlignType::Left}, {"center", AlignType::Center}, {"right", AlignType::Right}};
+constexpr std::pair<const char*, VertAlignType> kVertAligns[] = {
+    {"top", VertAlignType::Top}, {"middle", VertAlignType::Middle}, {"bottom", VertAlignType::Bottom}};
 
 ListDesc ReadList(const json& value, const std::string& where, const std::string& packageId) {
     static constexpr std::pair<const char*, ListLayoutType> kLayouts[] = {
@@ -138,10 +144,6 @@ ListDesc ReadList(const json& value, const std::string& where, const std::string
         {"flowHorizontal", ListLayoutType::FlowHorizontal},
         {"flowVertical", ListLayoutType::FlowVertical},
         {"pagination", ListLayoutType::Pagination}};
-    static constexpr std::pair<const char*, AlignType> kAligns[] = {
-        {"left", AlignType::Left}, {"center", AlignType::Center}, {"right", AlignType::Right}};
-    static constexpr std::pair<const char*, VertAlignType> kVertAligns[] = {
-        {"top", VertAlignType::Top}, {"middle", VertAlignType::Middle}, {"bottom", VertAlignType::Bottom}};
     static constexpr std::pair<const char*, ListSelectionMode> kModes[] = {
         {"single", ListSelectionMode::Single}, {"multiple", ListSelectionMode::Multiple},
         {"none", ListSelectionMode::None}};
@@ -207,6 +209,14 @@ ChildDesc ReadChild(const json& value, const std::string& where, const std::stri
     } else {
         for (const char* key : kListKeys) {
             if (value.contains(key)) Fail(where, std::string("\"") + key + "\" is for list children only");
+        }
+        if (child.type == ObjectType::Text || child.type == ObjectType::TextInput) {
+            child.textAlign = Choice(value, "align", kAligns, where);
+            child.textVerticalAlign = Choice(value, "verticalAlign", kVertAligns, where);
+        } else {
+            for (const char* key : {"align", "verticalAlign"}) {
+                if (value.contains(key)) Fail(where, std::string("\"") + key + "\" is for list and text children only");
+            }
         }
     }
     return child;

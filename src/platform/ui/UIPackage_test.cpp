@@ -132,6 +132,32 @@ TEST_F(UIPackageTest, BuildsChildrenControllersAndTransitions) {
     EXPECT_FALSE(panel->GetChild("missing"));
 }
 
+TEST_F(UIPackageTest, TextChildrenCarryTheirAlignment) {
+    Serve("Aligned", R"({"id": "al1", "items": [{"id": "c", "name": "C", "type": "component", "children": [
+        {"name": "plain", "type": "text"},
+        {"name": "centred", "type": "text", "align": "center", "verticalAlign": "middle"},
+        {"name": "corner", "type": "input", "align": "right", "verticalAlign": "bottom"},
+        {"name": "empty", "type": "text", "align": "", "verticalAlign": ""}]}]})");
+    ASSERT_TRUE(UIPackage::AddPackage("Aligned"));
+    auto c = std::dynamic_pointer_cast<GComponent>(UIPackage::CreateObject("Aligned", "C"));
+    ASSERT_TRUE(c);
+    struct Case {
+        const char* child;
+        AlignType align;
+        VertAlignType verticalAlign;
+    };
+    for (const Case& k : {Case{"plain", AlignType::Left, VertAlignType::Top},
+                          Case{"centred", AlignType::Center, VertAlignType::Middle},
+                          Case{"corner", AlignType::Right, VertAlignType::Bottom},
+                          Case{"empty", AlignType::Left, VertAlignType::Top}}) {
+        SCOPED_TRACE(k.child);
+        auto text = std::dynamic_pointer_cast<GTextField>(c->GetChild(k.child));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->align(), k.align);
+        EXPECT_EQ(text->verticalAlign(), k.verticalAlign);
+    }
+}
+
 TEST_F(UIPackageTest, ItemsThatAreNoObjectsAreRefused) {
     UIPackage::AddPackage("Main");
     EXPECT_TRUE(std::dynamic_pointer_cast<GImage>(UIPackage::CreateObject("Main", "Icon")));
@@ -241,7 +267,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"fillAmount\" must be within 0..1"},
         BadPackage{"FillOnText", R"({"id": "x", "items": [{"id": "a", "name": "A", "type": "component",
             "children": [{"name": "n", "type": "text", "fillAmount": 0.5}]}]})",
-                   "fill is for image and loader children only"}),
+                   "fill is for image and loader children only"},
+        BadPackage{"UnknownTextAlign", R"({"id": "x", "items": [{"id": "a", "name": "A", "type": "component",
+            "children": [{"name": "n", "type": "text", "align": "centre"}]}]})",
+                   "item 0 (\"A\") child 0: unknown align \"centre\""},
+        BadPackage{"UnknownInputVerticalAlign", R"({"id": "x", "items": [{"id": "a", "name": "A", "type": "component",
+            "children": [{"name": "n", "type": "text"}, {"name": "m", "type": "input", "verticalAlign": "center"}]}]})",
+                   "item 0 (\"A\") child 1: unknown verticalAlign \"center\""},
+        BadPackage{"AlignNotAString", R"({"id": "x", "items": [{"id": "a", "name": "A", "type": "component",
+            "children": [{"name": "n", "type": "text", "align": 1}]}]})", "\"align\" must be a string"},
+        BadPackage{"AlignOnAnImage", R"({"id": "x", "items": [{"id": "a", "name": "A", "type": "component",
+            "children": [{"name": "n", "type": "image", "verticalAlign": "top"}]}]})",
+                   "\"verticalAlign\" is for list and text children only"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(UITest, MissingDescriptionAndTakenId) {

@@ -11,6 +11,7 @@
 #include "lua/bind/LuaError.h"
 #include "lua/bind/LuaRef.h"
 #include "lua/bind/ScriptFace.h"
+#include "lua/bind/ui/EnumValue.h"
 #include "platform/ui/GList.h"
 #include "platform/ui/ScrollPane.h"
 
@@ -27,14 +28,7 @@ struct LuaItemRenderer {
     void operator()(int index, const std::shared_ptr<GObject>& item) const { fn.Call(index, item); }
 };
 
-// An enumeration's number from a script, refused with an error outside its values.
-template <typename E>
-E EnumValue(int value, int count, const char* what) {
-    if (value < 0 || value >= count) {
-        throw rook::lua::ConversionError(std::string(what) + " " + std::to_string(value) + " is not one of its values");
-    }
-    return static_cast<E>(value);
-}
+using rook::lua::EnumValue;
 
 }  // namespace
 
