@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/serve/DemoSchema.h"
+#include "fuzz/FuzzLua.h"
 #include "fuzz/FuzzTarget.h"
 #include "lua/bind/modules/PbModule.h"
 
@@ -16,10 +17,7 @@ namespace {
 
 lua_State* Environment() {
     static lua_State* L = [] {
-        lua_State* state = luaL_newstate();
-        luaL_openlibs(state);
-        luaL_requiref(state, "pb", &rook::lua::OpenPb, 0);
-        lua_pop(state, 1);
+        lua_State* state = rook::fuzz::ModuleState({{"pb", &rook::lua::OpenPb}});
         const std::string_view schema = rook::serve::DemoSchemaBytes();
         lua_pushlstring(state, schema.data(), schema.size());
         lua_setglobal(state, "schema");
@@ -46,7 +44,7 @@ lua_State* Environment() {
                 end
             end
         )";
-        if (luaL_dostring(state, setup) != LUA_OK) std::abort();
+        rook::fuzz::RunSetup(state, setup);
         return state;
     }();
     return L;

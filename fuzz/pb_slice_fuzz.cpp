@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "fuzz/FuzzLua.h"
 #include "fuzz/FuzzTarget.h"
 #include "lua/bind/modules/PbModule.h"
 #include "lua/bind/modules/PbSlice.h"
@@ -16,11 +17,8 @@ namespace {
 
 lua_State* Environment() {
     static lua_State* L = [] {
-        lua_State* state = luaL_newstate();
-        luaL_openlibs(state);
-        luaL_requiref(state, "pb", &rook::lua::OpenPb, 0);
-        luaL_requiref(state, "pb.slice", &rook::lua::OpenPbSlice, 0);
-        lua_pop(state, 2);
+        lua_State* state =
+            rook::fuzz::ModuleState({{"pb", &rook::lua::OpenPb}, {"pb.slice", &rook::lua::OpenPbSlice}});
         const char* setup = R"(
             local slice = require("pb.slice")
             local letters = "vdqscbfFijuxyIJUXY@"
@@ -61,7 +59,7 @@ lua_State* Environment() {
                 if #s ~= 0 then error("a reset slice is not empty") end
             end
         )";
-        if (luaL_dostring(state, setup) != LUA_OK) std::abort();
+        rook::fuzz::RunSetup(state, setup);
         return state;
     }();
     return L;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/FuzzLua.h"
 #include "fuzz/FuzzTarget.h"
 #include "lua/bind/modules/PbModule.h"
 
@@ -15,10 +16,7 @@ namespace {
 
 lua_State* Environment() {
     static lua_State* L = [] {
-        lua_State* state = luaL_newstate();
-        luaL_openlibs(state);
-        luaL_requiref(state, "pb", &rook::lua::OpenPb, 0);
-        lua_pop(state, 1);
+        lua_State* state = rook::fuzz::ModuleState({{"pb", &rook::lua::OpenPb}});
         const char* setup = R"(
             local pb = require("pb")
             -- Fixed-width letters: their value packs back to exactly the bytes read (a varint
@@ -33,7 +31,7 @@ lua_State* Environment() {
                 end
             end
         )";
-        if (luaL_dostring(state, setup) != LUA_OK) std::abort();
+        rook::fuzz::RunSetup(state, setup);
         return state;
     }();
     return L;

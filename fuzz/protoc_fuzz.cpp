@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "fuzz/FuzzLua.h"
 #include "fuzz/FuzzTarget.h"
 #include "lua/bind/modules/PbModule.h"
 #include "lua/bind/modules/Protoc.h"
@@ -35,11 +36,8 @@ struct EmptyFolder {
 lua_State* Environment() {
     static EmptyFolder folder;
     static lua_State* L = [] {
-        lua_State* state = luaL_newstate();
-        luaL_openlibs(state);
-        luaL_requiref(state, "pb", &rook::lua::OpenPb, 0);
-        luaL_requiref(state, "protoc", &rook::lua::OpenProtoc, 0);
-        lua_pop(state, 2);
+        lua_State* state =
+            rook::fuzz::ModuleState({{"pb", &rook::lua::OpenPb}, {"protoc", &rook::lua::OpenProtoc}});
         lua_pushstring(state, folder.path.string().c_str());
         lua_setglobal(state, "folder");
         const char* setup = R"(
@@ -65,7 +63,7 @@ lua_State* Environment() {
                 pcall(q.load, q, text, "fuzz.proto")
             end
         )";
-        if (luaL_dostring(state, setup) != LUA_OK) std::abort();
+        rook::fuzz::RunSetup(state, setup);
         return state;
     }();
     return L;
